@@ -1,0 +1,46 @@
+// The catalogues of games and themes: what has been registered, the game and theme
+// directories, and lookup by name with lazy loading from those directories. The
+// catalogues own every registered record; a record found stays valid for the run
+// whether or not a list still shows it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/game_records.h"
+#include "config/theme_records.h"
+
+namespace qarn {
+
+struct Catalogues {
+    std::vector<std::unique_ptr<GameRule>> games_owned;  // every game ever registered
+    std::vector<std::unique_ptr<Theme>> themes_owned;
+    std::vector<GameRule*> game_list;   // registration order; emptied by a lazy read
+    std::vector<Theme*> theme_list;
+    std::vector<std::string> game_dirs;   // newest first
+    std::vector<std::string> theme_dirs;  // newest first
+};
+
+extern Catalogues catalogues;
+void reset_catalogues();
+
+void add_game_dir(std::string_view base, std::string_view value);
+void add_theme_dir(std::string_view base, std::string_view value);
+// Keeps the record when it has a name, drops it otherwise.
+void register_game(std::unique_ptr<GameRule> game);
+void register_theme(std::unique_ptr<Theme> theme);
+GameRule* find_game(std::string_view name);
+Theme* find_theme(std::string_view name);
+// find_*, then the file of that name in each directory, then every file (with a warning).
+GameRule* get_game(std::string_view name);
+Theme* get_theme(std::string_view name);
+void load_all_games();
+void load_all_themes();
+const std::vector<GameRule*>& list_games();
+const std::vector<Theme*>& list_themes();
+// Reads every regular file of a directory whose name does not begin with a dot, by name.
+void load_directory(const std::string& path);
+
+} // namespace qarn

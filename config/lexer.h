@@ -1,0 +1,86 @@
+// The configuration lexer: readers for each token shape over a source held in memory,
+// line and column counting for messages, and the error flag. There is no token
+// stream: parsers call the reader for the token they expect next. Every string a
+// reader returns belongs to the caller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qarn {
+
+// The end-of-file marker returned by read_char; it belongs to no character class.
+constexpr int END_OF_FILE = -1;
+
+// The bytes of one configuration source and the reading position in them.
+struct Source {
+    std::string bytes;
+    size_t pos = 0;  // offset of the next byte to read
+};
+
+// A reading position recorded by save_position.
+struct SourcePosition {
+    int32_t offset = 0;
+    int line = 1;
+    int column = 1;
+};
+
+// Where reading stands; one for the whole program.
+struct ReaderState {
+    std::optional<std::string> file_name;  // the file being read, none between files
+    int line = 1;
+    int column = 1;                  // 1 + characters consumed on the current line
+    int column_before_newline = 1;   // the column when the last line feed was read
+    bool error = false;              // set by report_error
+    int include_depth = 0;           // files being read, one inside the other
+};
+
+extern ReaderState reader_state;
+void reset_reader_state();
+
+enum KeywordId : uint8_t {
+    KW_NONE = 0, KW_UNDEFINED, KW_THEME, KW_GAME, KW_NAME, KW_TITLE, KW_HEART, KW_DIAMOND,
+    KW_SPADE, KW_CLUB, KW_WIDTH, KW_HEIGHT, KW_TOP, KW_MIDDLE, KW_BOTTOM, KW_EMPTY, KW_BACK,
+    KW_RED, KW_BLACK, KW_COLOR, KW_FG, KW_BG, KW_REPEAT, KW_FOUNDATION, KW_TABLEAU, KW_STOCK,
+    KW_WASTE, KW_CELL, KW_X, KW_Y, KW_DEAL, KW_HIDE, KW_FIRST_RANK, KW_FIRST_SUIT,
+    KW_NEXT_RANK, KW_NEXT_SUIT, KW_MOVE_GROUP, KW_FROM, KW_WIN_RANK, KW_REDEAL, KW_X_SPACING,
+    KW_Y_SPACING, KW_X_MARGIN, KW_Y_MARGIN, KW_LEFT_PADDING, KW_RIGHT_PADDING, KW_INCLUDE,
+    KW_GAME_DIR, KW_THEME_DIR, KW_DEFAULT_GAME, KW_DEFAULT_THEME, KW_CLASS, KW_SAME_CLASS,
+    KW_SCORES, KW_SCORES_FILE, KW_STATS, KW_STATS_FILE, KW_SHOW_SCORE, KW_SMART_CURSOR,
+    KW_KEEP_VERTICAL_POSITION, KW_ALT_CURSOR, KW_RANK, KW_TEXT, KW_ALIGN, KW_FORMAT, KW_UTF8,
+    KW_DECKS, KW_DECK_SUITS, KW_VALID_GROUP, KW_TO = 70, KW_TURN, KW_SHOW_MENU
+};
+
+struct Keyword {
+    std::string_view text;
+    KeywordId id;
+};
+
+using KeywordTable = std::span<const Keyword>;
+
+int read_char(Source& src);
+void unread_char(int c, Source& src);
+// Blanks and comments.
+void skip_blank(Source& src);
+// A word, or none (nothing consumed) when the next character is not a letter.
+std::optional<std::string> read_word(Source& src);
+// Blanks and comments, then a quoted value or a line value.
+std::string read_value(Source& src);
+void replace_string(std::optional<std::string>& field, Source& src);
+// Blanks and comments, then an optionally negative integer; 0 when no digit follows.
+int16_t read_int(Source& src);
+// An integer a, optionally followed directly by '+' and an integer b: a + b * k.
+int16_t read_offset(Source& src, int16_t k);
+// An integer, or a word stored into name (then -1 is returned).
+int16_t read_int_or_word(Source& src, std::optional<std::string>& name);
+KeywordId read_keyword(Source& src, KeywordTable table);
+bool expect_char(int c, Source& src);
+// Sets the error flag and prints "file:line:column: error: " and the message.
+void report_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+SourcePosition save_position(const Source& src);
+void restore_position(Source& src, const SourcePosition& position);
+
+} // namespace qarn
