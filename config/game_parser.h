@@ -1,0 +1,23 @@
+// The game definition language: `game` blocks with their pile blocks, rule words and
+// `repeat`. A parsed game is handed to the catalogue, which keeps it if it has a name.
+#pragma once
+
+#include <memory>
+
+#include "config/game_records.h"
+#include "config/lexer.h"
+
+namespace qarn {
+
+// Reads the block after the keyword `game` and registers the game.
+void parse_game(Source& src);
+// Reads one braced block of game keywords into game; k is the repeat index.
+void parse_game_body(Source& src, GameRule& game, int16_t k);
+// A rule of the kind with its defaults, filled from one pile block.
+std::unique_ptr<PileRule> parse_pile(Source& src, PileKind kind, int16_t k);
+SuitRule parse_suit_rule(Source& src);
+RankRule parse_rank_rule(Source& src);
+MoveGroup parse_move_group(Source& src);
+PileKind parse_pile_kind(Source& src);
+
+} // namespace qarn
