@@ -1,0 +1,211 @@
+#include "config/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace qarn {
+namespace {
+
+Source make_source(std::string text) {
+    reset_reader_state();
+    reader_state.file_name = "test.cfg";
+    return Source{std::move(text), 0};
+}
+
+std::string rest(const Source& src) { return src.bytes.substr(src.pos); }
+
+// What a reader returned, as text, so one table covers every reader.
+using Reader = std::function<std::string(Source&)>;
+
+const Reader word = [](Source& s) {
+    auto w = read_word(s);
+    return w ? "word:" + *w : std::string("null");
+};
+const Reader value = [](Source& s) { return "value:" + read_value(s); };
+const Reader integer = [](Source& s) { return "int:" + std::to_string(read_int(s)); };
+
+struct TokenCase {
+    int line;
+    const char* input;
+    const Reader* reader;
+    const char* result;
+    const char* unread;
+};
+
+TEST(Lexer, TokenShapesAndWhatStaysUnread) {
+    const TokenCase cases[] = {
+        {__LINE__, "game_dir x", &word, "word:game_dir", " x"},
+        {__LINE__, "utf8=1", &word, "word:utf8", "=1"},
+        {__LINE__, "_name", &word, "null", "_name"},
+        {__LINE__, "9lives", &word, "null", "9lives"},
+        {__LINE__, " name", &word, "null", " name"},  // no blanks skipped
+        {__LINE__, "Game", &word, "word:Game", ""},
+        {__LINE__, "na\xe9me", &word, "word:na", "\xe9me"},
+        {__LINE__, "", &word, "null", ""},
+        {__LINE__, "  Klondike  # comment\nx", &value, "value:Klondike  ", "# comment\nx"},
+        {__LINE__, "\"Klondike\"  # comment\n", &value, "value:Klondike", "  # comment\n"},
+        {__LINE__, "\"a # b\nc\" d", &value, "value:a # b\nc", " d"},
+        {__LINE__, "\"open to the end", &value, "value:open to the end", ""},
+        {__LINE__, "# only a comment\nname x\n", &value, "value:name x", ""},
+        {__LINE__, "cr\r\nnext", &value, "value:cr", "next"},
+        {__LINE__, "cr\rnext", &value, "value:cr", "next"},
+        {__LINE__, "\xc3\xa9t\xc3\xa9\n", &value, "value:\xc3\xa9t\xc3\xa9", ""},
+        {__LINE__, "", &value, "value:", ""},
+        {__LINE__, "  12x", &integer, "int:12", "x"},
+        {__LINE__, "-x", &integer, "int:0", "x"},
+        {__LINE__, "+5", &integer, "int:0", "+5"},
+        {__LINE__, "-17 ", &integer, "int:-17", " "},
+        {__LINE__, "# c\n 42", &integer, "int:42", ""},
+        {__LINE__, "32768", &integer, "int:-32768", ""},
+        {__LINE__, "70000", &integer, "int:4464", ""},
+        {__LINE__, "abc", &integer, "int:0", "abc"},
+    };
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        Source src = make_source(c.input);
+        EXPECT_EQ((*c.reader)(src), c.result);
+        EXPECT_EQ(rest(src), c.unread);
+        EXPECT_FALSE(reader_state.error);
+    }
+}
+
+TEST(Lexer, ReadOffsetUsesTheRepeatIndex) {
+    struct Case {
+        int line;
+        const char* input;
+        int16_t k;
+        int16_t result;
+        const char* unread;
+    } cases[] = {
+        {__LINE__, "3", 4, 3, ""},          {__LINE__, "3+2", 4, 11, ""},
+        {__LINE__, "3+", 4, 7, ""},         {__LINE__, "0+-1", 4, -4, ""},
+        {__LINE__, "2+3", 4, 14, ""},       {__LINE__, "2+", 4, 6, ""},
+        {__LINE__, "2 +3", 4, 2, " +3"},    {__LINE__, "2+ 3", 4, 14, ""},
+        {__LINE__, "3+1", 0, 3, ""},        {__LINE__, "1+1 }", 6, 7, " }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        Source src = make_source(c.input);
+        EXPECT_EQ(read_offset(src, c.k), c.result);
+        EXPECT_EQ(rest(src), c.unread);
+    }
+}
+
+TEST(Lexer, ReadIntOrWordKeepsTheNameForNumbers) {
+    std::optional<std::string> name = "red";
+    Source src = make_source(" 3 blue");
+    EXPECT_EQ(read_int_or_word(src, name), 3);
+    EXPECT_EQ(name, "red");
+    EXPECT_EQ(read_int_or_word(src, name), -1);
+    EXPECT_EQ(name, "blue");
+    src = make_source(" \"x\"");
+    EXPECT_EQ(read_int_or_word(src, name), -1);
+    EXPECT_EQ(name, std::nullopt);
+    EXPECT_EQ(rest(src), "\"x\"");
+    src = make_source("-2");
+    EXPECT_EQ(read_int_or_word(src, name), -2);
+}
+
+TEST(Lexer, ReplaceStringKeepsTheLastValue) {
+    std::optional<std::string> field;
+    Source src = make_source("first\nsecond\n");
+    replace_string(field, src);
+    replace_string(field, src);
+    EXPECT_EQ(field, "second");
+}
+
+constexpr Keyword test_table[] = {{"name", KW_NAME}, {"title", KW_TITLE}, {"utf8", KW_UTF8}};
+
+TEST(Lexer, KeywordsMatchExactlyAndReportTheRest) {
+    testing::internal::CaptureStdout();
+    Source src = make_source("  # lead\n title Name utf8 }");
+    EXPECT_EQ(read_keyword(src, test_table), KW_TITLE);
+    EXPECT_EQ(read_keyword(src, test_table), KW_UNDEFINED);
+    EXPECT_EQ(read_keyword(src, test_table), KW_UTF8);
+    EXPECT_EQ(read_keyword(src, test_table), KW_NONE);
+    EXPECT_EQ(rest(src), "}");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "test.cfg:2:12: error: undefined keyword: Name\n");
+    EXPECT_TRUE(reader_state.error);
+}
+
+TEST(Lexer, ExpectCharConsumesWhatItLooksAt) {
+    testing::internal::CaptureStdout();
+    Source src = make_source("{x");
+    EXPECT_TRUE(expect_char('{', src));
+    EXPECT_FALSE(expect_char('}', src));
+    EXPECT_EQ(rest(src), "");
+    EXPECT_FALSE(expect_char('}', src));  // at the end of the file
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "test.cfg:1:3: error: unexpected 'x', expected '}'\n"
+              "test.cfg:1:4: error: unexpected '\xff', expected '}'\n");
+}
+
+TEST(Lexer, ReportErrorWithoutAFileHasNoPrefix) {
+    reset_reader_state();
+    testing::internal::CaptureStdout();
+    report_error("%s: error: %s", "missing.cfg", "No such file or directory");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "missing.cfg: error: No such file or directory\n");
+    EXPECT_TRUE(reader_state.error);
+}
+
+TEST(Lexer, LinesAndColumnsFollowLineFeedsOnly) {
+    Source src = make_source("ab\ncd");
+    read_char(src);
+    read_char(src);
+    EXPECT_EQ(reader_state.column, 3);
+    int lf = read_char(src);
+    EXPECT_EQ(lf, '\n');
+    EXPECT_EQ(reader_state.line, 2);
+    EXPECT_EQ(reader_state.column, 1);
+    unread_char(lf, src);  // back to the end of the previous line
+    EXPECT_EQ(reader_state.line, 1);
+    EXPECT_EQ(reader_state.column, 3);
+    EXPECT_EQ(rest(src), "\ncd");
+    read_char(src);
+    read_char(src);
+    EXPECT_EQ(reader_state.line, 2);
+    EXPECT_EQ(reader_state.column, 2);
+
+    // Carriage returns alone never start a line, but still end line values.
+    src = make_source("a\rb\rc");
+    EXPECT_EQ(read_value(src), "a");
+    EXPECT_EQ(read_value(src), "b");
+    EXPECT_EQ(read_value(src), "c");
+    EXPECT_EQ(reader_state.line, 1);
+    EXPECT_EQ(reader_state.column, 7);  // five bytes and the end of the file
+}
+
+TEST(Lexer, ThePushedBackEndOfFileIsReadAgain) {
+    Source src = make_source("x");
+    read_char(src);
+    int end = read_char(src);
+    EXPECT_EQ(end, END_OF_FILE);
+    EXPECT_EQ(reader_state.column, 3);
+    unread_char(end, src);
+    EXPECT_EQ(reader_state.column, 2);
+    EXPECT_EQ(read_char(src), END_OF_FILE);
+}
+
+TEST(Lexer, SavedPositionsRestoreOffsetLineAndColumn) {
+    Source src = make_source("one\n  two three");
+    read_word(src);
+    skip_blank(src);
+    SourcePosition p = save_position(src);
+    EXPECT_EQ(p.offset, 6);
+    EXPECT_EQ(p.line, 2);
+    EXPECT_EQ(p.column, 3);
+    read_word(src);
+    skip_blank(src);
+    read_word(src);
+    restore_position(src, p);
+    EXPECT_EQ(read_word(src), "two");
+    EXPECT_EQ(reader_state.line, 2);
+    EXPECT_EQ(reader_state.column, 6);
+}
+
+} // namespace
+} // namespace qarn
