@@ -20,7 +20,13 @@ struct Pile {
 inline PileKind pile_kind(const Pile* p) { return p->rule->kind; }
 inline bool pile_empty(const Pile* p) { return p->cards->next == nullptr; }
 
+// The seeded deal before the table is built: seeds the generator, builds the deck of
+// the game and shuffles its cards behind the deck placeholder. The caller owns the
+// deck (free_cards on the placeholder, after free_game_table).
+Card* new_shuffled_deck(const GameRule& game, uint16_t seed);
+// Builds the piles in the order of game.piles, each dealt from the bottom of the deck.
 Pile* new_game_table(const GameRule& game, Card* deck);
+// Releases every pile and its cards; the deck and the rule records are left alone.
 void free_game_table(Pile* first);
 
 } // namespace qarn

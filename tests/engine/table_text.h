@@ -1,0 +1,45 @@
+// Test helpers: cards, piles and tables written as text for expectations and failure
+// output, cards placed on piles from the same text, and a holder that owns one deal.
+// A card is its rank (A, 2 to 10, J, Q, K) and suit letter (h, d, s, c), in brackets
+// when face down: "[Kd] 7s Ah". A pile is "kind: cards" from bottom to top.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/game_records.h"
+#include "engine/card.h"
+#include "engine/table.h"
+
+namespace qarn::test {
+
+std::string card_text(const Card* card);
+// The cards of a list from the given record up to the top, placeholders skipped.
+std::string cards_text(const Card* card);
+std::string pile_text(const Pile* pile);
+// One line per pile in table order.
+std::string table_text(const Pile* first);
+// Appends new cards written as text to the top of the pile.
+void place_cards(Pile* pile, std::string_view text);
+// A pile of the given kind with its defaults, added at the end of the game.
+PileRule& add_pile(GameRule& game, PileKind kind);
+
+// One deal: the game, its deck and its table, released together.
+struct TestDeal {
+    GameRule game;
+    Card* deck = nullptr;
+    Pile* table = nullptr;
+
+    // The piles of the game with no cards dealt (an empty deck).
+    explicit TestDeal(GameRule g);
+    // The seeded deal of the game.
+    TestDeal(GameRule g, uint16_t seed);
+    ~TestDeal();
+    TestDeal(const TestDeal&) = delete;
+    TestDeal& operator=(const TestDeal&) = delete;
+
+    Pile* pile(int index) const;
+    std::string text() const { return table_text(table); }
+};
+
+} // namespace qarn::test
