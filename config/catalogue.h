@@ -15,17 +15,19 @@
 namespace qarn {
 
 struct Catalogues {
-    std::vector<std::unique_ptr<GameRule>> games_owned;  // every game ever registered
+    std::vector<std::unique_ptr<GameRule>> games_owned; // every game ever registered
     std::vector<std::unique_ptr<Theme>> themes_owned;
-    std::vector<GameRule*> game_list;   // registration order; emptied by a lazy read
+    std::vector<GameRule*> game_list; // registration order; emptied by a lazy read
     std::vector<Theme*> theme_list;
-    std::vector<std::string> game_dirs;   // newest first
-    std::vector<std::string> theme_dirs;  // newest first
+    std::vector<std::string> game_dirs;  // newest first
+    std::vector<std::string> theme_dirs; // newest first
 };
 
 extern Catalogues catalogues;
 void reset_catalogues();
 
+// Puts a directory at the head of the list: value when it is absolute, else value
+// joined to base (the directory of the file that names it).
 void add_game_dir(std::string_view base, std::string_view value);
 void add_theme_dir(std::string_view base, std::string_view value);
 // Keeps the record when it has a name, drops it otherwise.
@@ -33,14 +35,17 @@ void register_game(std::unique_ptr<GameRule> game);
 void register_theme(std::unique_ptr<Theme> theme);
 GameRule* find_game(std::string_view name);
 Theme* find_theme(std::string_view name);
-// find_*, then the file of that name in each directory, then every file (with a warning).
+// find_*, then the file of that name in each directory, then every file (with a
+// warning). Each lazy read empties the list; the record found stays valid.
 GameRule* get_game(std::string_view name);
 Theme* get_theme(std::string_view name);
+// Reads every directory, newest first, then empties the directory list.
 void load_all_games();
 void load_all_themes();
 const std::vector<GameRule*>& list_games();
 const std::vector<Theme*>& list_themes();
-// Reads every regular file of a directory whose name does not begin with a dot, by name.
+// Reads every regular file of a directory whose name does not begin with a dot, in
+// byte order of the names; a directory that cannot be opened is skipped silently.
 void load_directory(const std::string& path);
 
 } // namespace qarn

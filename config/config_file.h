@@ -1,13 +1,13 @@
 // The configuration file: the top level of the language (includes, directories,
 // settings, configuration variables, game and theme blocks), the process-wide
-// Settings and configuration variables, and the path operations.
+// Settings and configuration variables, and the path operations. Settings and
+// variables are owned here and live for the run; every path returned is the caller's.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace qarn {
 
@@ -19,7 +19,7 @@ struct Settings {
     int alt_cursor = 0;
     int show_menu = 0;
     int scores = 0;
-    std::optional<std::string> scores_file;
+    std::optional<std::string> scores_file; // null: the records files choose a place
     int stats = 0;
     std::optional<std::string> stats_file;
 };
@@ -27,9 +27,15 @@ struct Settings {
 extern Settings settings;
 void reset_settings();
 
+struct ConfigVariable {
+    std::string name;
+    std::string value;
+};
+
 // Configuration variables ("default_game", "default_theme"); the newest value wins.
+// A deque, so that a value handed out stays valid when later ones are set.
 struct ConfigVariables {
-    std::vector<std::pair<std::string, std::string>> entries;  // oldest first
+    std::deque<ConfigVariable> entries; // oldest first
 };
 
 extern ConfigVariables config_variables;
@@ -38,20 +44,24 @@ void reset_config_variables();
 // Nested includes deeper than this are refused.
 constexpr int MAX_INCLUDE_DEPTH = 64;
 
-// Reads a file and everything it includes; false when an error was reported.
+// Reads a file and everything it includes; false when an error was reported while
+// reading it. A file that cannot be opened is reported and counts for the including
+// file; its own read returns true.
 bool read_config_file(const std::string& path);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text);
 
-// The value most recently set for name, or null.
+// The value most recently set for name (exact comparison), or null.
 const std::string* get_config_var(std::string_view name);
 void set_config_var(std::string_view name, std::string_view value);
 
-// dir, a separator unless dir ends with one, then name.
+// dir, a '/' unless dir ends with one, then name; an empty dir gives name alone.
 std::string path_join(std::string_view dir, std::string_view name);
+// True when the path begins with '/'.
 bool is_absolute_path(std::string_view path);
 // name when it is absolute, else dir joined with name.
 std::string resolve_path(std::string_view dir, std::string_view name);
+// True when path names something other than a directory that can be opened for reading.
 bool file_exists(const std::string& path);
 // Everything before the last separator (a lone leading one stays), or ".".
 std::string dir_part(std::string_view path);

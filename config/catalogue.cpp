@@ -1,0 +1,131 @@
+#include "config/catalogue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "config/config_file.h"
+
+namespace qarn {
+
+Catalogues catalogues;
+void reset_catalogues() {
+    catalogues = Catalogues{};
+}
+
+namespace {
+
+void add_dir(std::vector<std::string>& dirs, std::string_view base, std::string_view value) {
+    dirs.insert(dirs.begin(), resolve_path(base, value));
+}
+
+template <typename Record>
+void register_record(std::unique_ptr<Record> record, std::vector<std::unique_ptr<Record>>& owned,
+                     std::vector<Record*>& list) {
+    if (!record || !record->name) return;
+    list.push_back(record.get());
+    owned.push_back(std::move(record));
+}
+
+template <typename Record>
+Record* find_record(const std::vector<Record*>& list, std::string_view name) {
+    for (Record* record : list)
+        if (*record->name == name) return record;
+    return nullptr;
+}
+
+// Reads each directory of a copy of the list, newest first, then empties the list;
+// directories named by the files read meanwhile are dropped with it.
+void load_all(std::vector<std::string>& dirs) {
+    const std::vector<std::string> reading = dirs;
+    for (const std::string& dir : reading)
+        load_directory(dir);
+    dirs.clear();
+}
+
+// The lookup shared by games and themes; `kind` is the word of the warning.
+template <typename Record>
+Record* lazy_lookup(std::string_view name, std::vector<Record*>& list,
+                    std::vector<std::string>& dirs, const char* kind) {
+    if (Record* found = find_record(list, name)) return found;
+    const std::vector<std::string> searching = dirs; // reading may add directories
+    for (const std::string& dir : searching) {
+        std::string path = path_join(dir, name);
+        if (!file_exists(path)) continue;
+        read_config_file(path);
+        Record* found = find_record(list, name);
+        list.clear();
+        if (found) return found;
+    }
+    std::printf("Warning: file \"%s\" not found, searching all %s files\n",
+                std::string(name).c_str(), kind);
+    load_all(dirs);
+    return find_record(list, name);
+}
+
+} // namespace
+
+void add_game_dir(std::string_view base, std::string_view value) {
+    add_dir(catalogues.game_dirs, base, value);
+}
+
+void add_theme_dir(std::string_view base, std::string_view value) {
+    add_dir(catalogues.theme_dirs, base, value);
+}
+
+void register_game(std::unique_ptr<GameRule> game) {
+    register_record(std::move(game), catalogues.games_owned, catalogues.game_list);
+}
+
+void register_theme(std::unique_ptr<Theme> theme) {
+    register_record(std::move(theme), catalogues.themes_owned, catalogues.theme_list);
+}
+
+GameRule* find_game(std::string_view name) {
+    return find_record(catalogues.game_list, name);
+}
+Theme* find_theme(std::string_view name) {
+    return find_record(catalogues.theme_list, name);
+}
+
+GameRule* get_game(std::string_view name) {
+    return lazy_lookup(name, catalogues.game_list, catalogues.game_dirs, "game");
+}
+
+Theme* get_theme(std::string_view name) {
+    return lazy_lookup(name, catalogues.theme_list, catalogues.theme_dirs, "theme");
+}
+
+void load_all_games() {
+    load_all(catalogues.game_dirs);
+}
+void load_all_themes() {
+    load_all(catalogues.theme_dirs);
+}
+
+const std::vector<GameRule*>& list_games() {
+    return catalogues.game_list;
+}
+const std::vector<Theme*>& list_themes() {
+    return catalogues.theme_list;
+}
+
+void load_directory(const std::string& path) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    closedir(dir);
+    // Byte order, so that listings and shadowing do not depend on the filesystem.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string file = path_join(path, name);
+        struct stat info;
+        if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        read_config_file(file);
+    }
+}
+
+} // namespace qarn

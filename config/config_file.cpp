@@ -1,0 +1,209 @@
+#include "config/config_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "config/catalogue.h"
+#include "config/game_parser.h"
+#include "config/lexer.h"
+#include "config/theme_parser.h"
+
+namespace qarn {
+
+Settings settings;
+void reset_settings() {
+    settings = Settings{};
+}
+
+ConfigVariables config_variables;
+void reset_config_variables() {
+    config_variables = ConfigVariables{};
+}
+
+const std::string* get_config_var(std::string_view name) {
+    const auto& entries = config_variables.entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->name == name) return &it->value;
+    return nullptr;
+}
+
+void set_config_var(std::string_view name, std::string_view value) {
+    config_variables.entries.push_back(ConfigVariable{std::string(name), std::string(value)});
+}
+
+// Paths
+
+std::string path_join(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+bool is_absolute_path(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+std::string resolve_path(std::string_view dir, std::string_view name) {
+    return is_absolute_path(name) ? std::string(name) : path_join(dir, name);
+}
+
+bool file_exists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    // A directory opens like a file here; it is not one that can be read.
+    struct stat info;
+    bool readable = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
+    std::fclose(file);
+    return readable;
+}
+
+std::string dir_part(std::string_view path) {
+    size_t last = path.rfind('/');
+    if (last == std::string_view::npos) return ".";
+    if (last == 0) return "/";
+    return std::string(path.substr(0, last));
+}
+
+namespace {
+
+constexpr std::array<Keyword, 16> top_level_keywords{{
+    {"theme", KW_THEME},
+    {"game", KW_GAME},
+    {"include", KW_INCLUDE},
+    {"theme_dir", KW_THEME_DIR},
+    {"game_dir", KW_GAME_DIR},
+    {"default_game", KW_DEFAULT_GAME},
+    {"default_theme", KW_DEFAULT_THEME},
+    {"scores", KW_SCORES},
+    {"scores_file", KW_SCORES_FILE},
+    {"stats", KW_STATS},
+    {"stats_file", KW_STATS_FILE},
+    {"show_score", KW_SHOW_SCORE},
+    {"smart_cursor", KW_SMART_CURSOR},
+    {"keep_vertical_position", KW_KEEP_VERTICAL_POSITION},
+    {"alt_cursor", KW_ALT_CURSOR},
+    {"show_menu", KW_SHOW_MENU},
+}};
+
+struct IntSetting {
+    KeywordId id;
+    int Settings::*field;
+};
+
+constexpr std::array<IntSetting, 7> int_settings{{
+    {KW_SCORES, &Settings::scores},
+    {KW_STATS, &Settings::stats},
+    {KW_SHOW_SCORE, &Settings::show_score},
+    {KW_SMART_CURSOR, &Settings::smart_cursor},
+    {KW_KEEP_VERTICAL_POSITION, &Settings::keep_vertical_position},
+    {KW_ALT_CURSOR, &Settings::alt_cursor},
+    {KW_SHOW_MENU, &Settings::show_menu},
+}};
+
+// Set when a nested include has been refused for depth: the files still being read
+// inside the outermost one then include nothing more, so that a file including
+// itself twice does not multiply into 2^64 reads. Cleared whenever reading is back
+// in the outermost file.
+struct IncludeNesting {
+    bool overflowed = false;
+};
+IncludeNesting nesting;
+
+// Reports and refuses a read that would nest too deeply; false when it may go on.
+bool refuse_nesting(const std::string& path) {
+    if (reader_state.include_depth < MAX_INCLUDE_DEPTH) return false;
+    report_error("%s: error: %s", path.c_str(), "includes nested too deeply");
+    nesting.overflowed = true;
+    return true;
+}
+
+// The whole file into bytes; false with errno set when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[8192];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, count);
+    bool ok = !std::ferror(file);
+    int saved_errno = errno;
+    std::fclose(file);
+    errno = saved_errno;
+    return ok;
+}
+
+void read_include(Source& src, const std::string& dir) {
+    std::string path = resolve_path(dir, read_value(src));
+    if (nesting.overflowed && reader_state.include_depth > 1) return;
+    // A failed nested read leaves the error flag set, which counts for this file.
+    read_config_file(path);
+}
+
+// top level: { keyword value | `theme` block | `game` block }
+void read_top_level(Source& src, const std::string& dir) {
+    for (;;) {
+        KeywordId id = read_keyword(src, top_level_keywords);
+        switch (id) {
+        case KW_NONE: return;
+        case KW_UNDEFINED: break;
+        case KW_THEME: parse_theme(src); break;
+        case KW_GAME: parse_game(src); break;
+        case KW_INCLUDE: read_include(src, dir); break;
+        case KW_GAME_DIR: add_game_dir(dir, read_value(src)); break;
+        case KW_THEME_DIR: add_theme_dir(dir, read_value(src)); break;
+        case KW_DEFAULT_GAME: set_config_var("default_game", read_value(src)); break;
+        case KW_DEFAULT_THEME: set_config_var("default_theme", read_value(src)); break;
+        case KW_SCORES_FILE: settings.scores_file = resolve_path(dir, read_value(src)); break;
+        case KW_STATS_FILE: settings.stats_file = resolve_path(dir, read_value(src)); break;
+        default:
+            for (const IntSetting& setting : int_settings)
+                if (setting.id == id) settings.*setting.field = read_int(src);
+            break;
+        }
+    }
+}
+
+// Reads one source as the file `path`. The reader state of the enclosing file
+// (or of no file) is restored afterwards, and an error here counts for it too.
+bool read_source(const std::string& path, Source src) {
+    ReaderState& r = reader_state;
+    if (r.include_depth == 0) nesting.overflowed = false;
+    ReaderState outer = r;
+    r.file_name = path;
+    r.line = 1;
+    r.column = 1;
+    r.column_before_newline = 1;
+    r.error = false;
+    ++r.include_depth;
+
+    read_top_level(src, dir_part(path));
+
+    bool failed = r.error;
+    r = std::move(outer);
+    r.error = r.error || failed;
+    if (r.include_depth <= 1) nesting.overflowed = false;
+    return !failed;
+}
+
+} // namespace
+
+bool read_config_file(const std::string& path) {
+    if (refuse_nesting(path)) return true;
+    std::string bytes;
+    if (!read_whole_file(path, bytes)) {
+        report_error("%s: error: %s", path.c_str(), std::strerror(errno));
+        return true;
+    }
+    return read_source(path, Source{std::move(bytes), 0});
+}
+
+bool read_config_text(const std::string& path, std::string text) {
+    if (refuse_nesting(path)) return true;
+    return read_source(path, Source{std::move(text), 0});
+}
+
+} // namespace qarn
