@@ -18,11 +18,33 @@ struct HistoryEntry {
     Pile* from_pile = nullptr;  // redeal entries: the pile whose cards leave
     Pile* to_pile = nullptr;    // redeal entries: the pile that receives them
     std::unique_ptr<HistoryEntry> group_next;  // the next older entry of the same step
+
+    HistoryEntry() = default;
+    HistoryEntry(const HistoryEntry&) = delete;
+    HistoryEntry& operator=(const HistoryEntry&) = delete;
+    // Releases the entries below and the rest of the step without deep recursion.
+    ~HistoryEntry();
 };
 
 struct History {
     std::unique_ptr<HistoryEntry> undo;  // newest step first
     std::unique_ptr<HistoryEntry> redo;
 };
+
+// A blank entry on top of the undo stack, for the caller to fill in; the redo stack
+// is emptied first. The entry belongs to the history.
+HistoryEntry& new_history_entry();
+// Joins the two newest steps of the undo stack into one (the newest first).
+void merge_last_entries();
+// Performs the entry's change and rewrites it so that applying it again reverts it.
+void apply_entry(HistoryEntry& entry);
+// Reverts the newest step (score -20); false when there is nothing to undo.
+bool undo();
+// Reapplies the newest undone step (score +20); false when there is nothing to redo.
+bool redo();
+// Empties the redo stack.
+void clear_redo();
+// Empties both stacks; called when a deal starts.
+void clear_history();
 
 } // namespace qarn

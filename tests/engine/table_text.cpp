@@ -78,6 +78,23 @@ std::string table_text(const Pile* first) {
     return text;
 }
 
+Card* card_at(const Pile* pile, int index) {
+    Card* card = pile->cards->next;
+    for (int i = 0; i < index && card; i++)
+        card = card->next;
+    if (!card) throw std::out_of_range("no card " + std::to_string(index));
+    return card;
+}
+
+Card* parse_card(std::string_view word) {
+    bool down = word.size() > 2 && word.front() == '[' && word.back() == ']';
+    if (down) word = word.substr(1, word.size() - 2);
+    if (word.size() < 2) throw std::invalid_argument("bad card " + std::string(word));
+    Card* card = new_card(suit_code(word.back()), rank_value(word.substr(0, word.size() - 1)));
+    card->face_up = down ? 0 : 1;
+    return card;
+}
+
 void place_cards(Pile* pile, std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
@@ -87,14 +104,8 @@ void place_cards(Pile* pile, std::string_view text) {
         }
         size_t end = text.find(' ', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view word = text.substr(pos, end - pos);
+        append_cards(pile->cards, parse_card(text.substr(pos, end - pos)));
         pos = end;
-        bool down = word.size() > 2 && word.front() == '[' && word.back() == ']';
-        if (down) word = word.substr(1, word.size() - 2);
-        if (word.size() < 2) throw std::invalid_argument("bad card " + std::string(word));
-        Card* card = new_card(suit_code(word.back()), rank_value(word.substr(0, word.size() - 1)));
-        card->face_up = down ? 0 : 1;
-        append_cards(pile->cards, card);
     }
 }
 

@@ -19,6 +19,10 @@ std::string cards_text(const Card* card);
 std::string pile_text(const Pile* pile);
 // One line per pile in table order.
 std::string table_text(const Pile* first);
+// A new card written as text ("Qh", "[10s]"); the caller owns it.
+Card* parse_card(std::string_view word);
+// The card at index from the bottom card (0) upwards.
+Card* card_at(const Pile* pile, int index);
 // Appends new cards written as text to the top of the pile.
 void place_cards(Pile* pile, std::string_view text);
 // A pile of the given kind with its defaults, added at the end of the game.

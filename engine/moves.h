@@ -1,0 +1,38 @@
+// Move rules: the suit and rank rules of the game definitions at play, free cells,
+// and move_cards, which judges and performs every move of a card and the cards on
+// it. A refused move changes nothing and leaves one of the fixed texts below in the
+// message slot, which take_message empties.
+#pragma once
+
+#include "config/game_records.h"
+#include "engine/card.h"
+#include "engine/table.h"
+
+namespace qarn {
+
+constexpr const char* MSG_INVALID_DESTINATION = "Invalid destination";
+constexpr const char* MSG_NO_MULTIPLE = "Not allowed to move multiple cards";
+constexpr const char* MSG_NO_FREE_CELLS = "Not enough free cells";
+constexpr const char* MSG_INVALID_SEQUENCE = "Invalid sequence";
+
+// Leaves text (a literal) in the message slot and returns false.
+bool refuse(const char* text);
+// The text of the last refusal, or "" when there is none; empties the slot.
+const char* take_message();
+
+// The card against a fixed suit or rank rule; relative rules never match.
+bool suit_matches(const Card* card, SuitRule rule);
+bool rank_matches(const Card* card, RankRule rule);
+// The card put on the card below, under a fixed or relative rule.
+bool suit_fits(const Card* card, const Card* below, SuitRule rule);
+bool rank_fits(const Card* card, const Card* below, RankRule rule);
+// Every card from card to the top of its list fits on the one below it; true for null.
+bool sequence_ok(const Card* card, SuitRule suit, RankRule rank);
+// Empty cells that accept any card.
+int free_cell_count(const Pile* table);
+
+// Moves card and every card above it from source onto destination when the
+// destination's rules allow it; records the move and changes the score.
+bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table);
+
+} // namespace qarn
