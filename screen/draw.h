@@ -1,0 +1,50 @@
+// Drawing the game table: every pile at its place, each card from the theme's faces
+// and labels in its colour pair, the selected card in reverse video. While drawing it
+// records in the ViewState where each card went, which card and pile lie under the
+// cursor and how far the layout reaches, and offers the cards and piles to the
+// navigation candidates. Drawing never erases; the colour pair stays set afterwards.
+//
+// Layout positions: a pile's layout column is its rule's x, the layout row of its
+// first card is y * (height + y_spacing); screen row = layout row + y_margin + scroll,
+// screen column = layout column * (width + x_spacing) + x_margin. Every function
+// takes the active theme; rows and columns are screen positions unless said layout.
+#pragma once
+
+#include <string>
+
+#include "config/theme_records.h"
+#include "engine/card.h"
+#include "engine/table.h"
+
+namespace qarn {
+
+// One pile of the table: the stock as the back of its top card, a tableau fanned
+// downwards, any other pile as its top card or empty place.
+void draw_pile(Pile* pile, const Theme& theme);
+
+// Bookkeeping for one card at a layout position, then draw_card when its first row
+// is not below the screen. True when it is the card under the cursor and was drawn.
+bool draw_card_at(int layout_row, int layout_col, Card* card, bool whole, const Theme& theme);
+
+// One card at a screen position: face, labels, colour pair and selection. whole is
+// false for a covered card of a fanned pile, which shows only its first row.
+void draw_card(int row, int col, const Card* card, bool whole, const Theme& theme);
+
+// The strings and text elements of a face; rows off the screen are skipped.
+void draw_face(int row, int col, const Card* card, const CardFace& face, bool whole,
+               const Theme& theme);
+
+// One text element. Negative offsets count from the card's right or bottom edge
+// (-1 is the last column or row), others from its left or top edge.
+void draw_face_text(int row, int col, const Card* card, const FaceText& text, bool whole,
+                    const Theme& theme);
+
+// Rank label then suit glyph from col rightwards.
+void draw_corner_label(int row, int col, const Card* card, const Theme& theme);
+// Suit glyph then rank label, ending just left of col.
+void draw_right_label(int row, int col, const Card* card, const Theme& theme);
+
+// The theme's label for the card's rank; empty for rank 0.
+const std::string& rank_label(const Card* card, const Theme& theme);
+
+} // namespace qarn

@@ -1,0 +1,411 @@
+#define NCURSES_WIDECHAR 1
+#include "screen/terminal.h"
+
+#include <curses.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "screen/cp437.h"
+
+namespace qarn {
+
+static_assert(term_key::none == ERR);
+static_assert(term_key::down == KEY_DOWN && term_key::up == KEY_UP);
+static_assert(term_key::left == KEY_LEFT && term_key::right == KEY_RIGHT);
+static_assert(term_key::home == KEY_HOME && term_key::backspace == KEY_BACKSPACE);
+static_assert(term_key::shift_down == KEY_SF && term_key::shift_up == KEY_SR);
+static_assert(term_key::shift_left == KEY_SLEFT && term_key::shift_right == KEY_SRIGHT);
+static_assert(term_key::mouse == KEY_MOUSE && term_key::resize == KEY_RESIZE);
+static_assert(term_key::f(10) == KEY_F(10));
+static_assert(term_color::black == COLOR_BLACK && term_color::red == COLOR_RED);
+static_assert(term_color::green == COLOR_GREEN && term_color::yellow == COLOR_YELLOW);
+static_assert(term_color::blue == COLOR_BLUE && term_color::magenta == COLOR_MAGENTA);
+static_assert(term_color::cyan == COLOR_CYAN && term_color::white == COLOR_WHITE);
+
+TerminalState terminal_state;
+
+void reset_terminal_state() {
+    terminal_state = TerminalState{};
+}
+
+namespace {
+
+// The screen opened by term_open_virtual and its two streams.
+struct VirtualScreen {
+    SCREEN* screen = nullptr;
+    std::FILE* out = nullptr;
+    std::FILE* in = nullptr;
+};
+
+VirtualScreen virtual_screen;
+
+void cursor_moved() {
+    terminal_state.cut = false;
+    terminal_state.last_cell_written = false;
+    terminal_state.off_screen = false;
+}
+
+bool output_dropped() {
+    return terminal_state.cut || terminal_state.off_screen;
+}
+
+// Writes one cell of the given width at the cursor unless it would pass the right
+// edge. After the last column the cursor stays there and the row is cut.
+void write_cell(const cchar_t& cell, int width) {
+    if (output_dropped()) return;
+    int row = getcury(stdscr);
+    int col = getcurx(stdscr);
+    int cols = getmaxx(stdscr);
+    if (col + width > cols) {
+        terminal_state.cut = true;
+        return;
+    }
+    wadd_wch(stdscr, &cell);
+    if (width > 0) ++terminal_state.cells_written;
+    if (col + width == cols) {
+        wmove(stdscr, row, cols - 1);
+        terminal_state.cut = true;
+        terminal_state.last_cell_written = true;
+    }
+}
+
+void write_cell(wchar_t wc, int width) {
+    if (output_dropped()) return;
+    wchar_t text[2] = {wc, L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, A_NORMAL, 0, nullptr);
+    write_cell(cell, width);
+}
+
+void new_line() {
+    if (terminal_state.off_screen) return;
+    int row = getcury(stdscr);
+    if (!terminal_state.last_cell_written) wclrtoeol(stdscr);
+    if (row + 1 < getmaxy(stdscr)) {
+        wmove(stdscr, row + 1, 0);
+        cursor_moved();
+    } else {
+        terminal_state.off_screen = true;
+    }
+}
+
+// A control character outside raw output: line feed, carriage return, tab and
+// backspace act, the others show as ^X.
+void write_control(unsigned char c) {
+    if (terminal_state.off_screen) return;
+    int row = getcury(stdscr);
+    int col = getcurx(stdscr);
+    switch (c) {
+    case '\n': new_line(); return;
+    case '\r':
+        wmove(stdscr, row, 0);
+        cursor_moved();
+        return;
+    case '\b':
+        if (col > 0) {
+            wmove(stdscr, row, col - 1);
+            cursor_moved();
+        }
+        return;
+    case '\t': do { write_cell(L' ', 1);
+        } while (!output_dropped() && getcurx(stdscr) % 8 != 0);
+        return;
+    default:
+        if (output_dropped()) return;
+        if (col + 2 > getmaxx(stdscr)) {
+            terminal_state.cut = true;
+            return;
+        }
+        write_cell(L'^', 1);
+        write_cell(static_cast<wchar_t>(c ^ 0x40), 1);
+    }
+}
+
+void put_cp437(std::string_view text, bool raw) {
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        if (!raw && is_cp437_picture_byte(b))
+            write_control(b);
+        else
+            write_cell(static_cast<wchar_t>(cp437_unicode[b]), 1);
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; malformed input gives U+FFFD for one byte.
+char32_t decode_utf8(std::string_view text, size_t& i) {
+    auto b = static_cast<unsigned char>(text[i++]);
+    if (b < 0x80) return b;
+    int extra = b >= 0xF0 && b < 0xF5   ? 3
+                : b >= 0xE0 && b < 0xF0 ? 2
+                : b >= 0xC2 && b < 0xE0 ? 1
+                                        : -1;
+    if (extra < 0 || i + extra > text.size()) return U'\uFFFD';
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return U'\uFFFD';
+        cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return U'\uFFFD';
+    i += extra;
+    return cp;
+}
+
+} // namespace
+
+void term_init() {
+    initscr();
+    cursor_moved();
+}
+
+void term_end() {
+    endwin();
+}
+
+bool term_open_virtual(const char* terminal_type, int rows, int cols) {
+    term_close_virtual();
+    VirtualScreen& v = virtual_screen;
+    v.out = std::fopen("/dev/null", "w");
+    v.in = std::fopen("/dev/null", "r");
+    if (v.out && v.in) v.screen = newterm(terminal_type, v.out, v.in);
+    if (!v.screen) {
+        term_close_virtual();
+        return false;
+    }
+    set_term(v.screen);
+    resize_term(rows, cols);
+    reset_terminal_state();
+    return true;
+}
+
+void term_close_virtual() {
+    VirtualScreen& v = virtual_screen;
+    if (v.screen) {
+        endwin();
+        delscreen(v.screen);
+    }
+    if (v.out) std::fclose(v.out);
+    if (v.in) std::fclose(v.in);
+    v = VirtualScreen{};
+}
+
+void term_resize(int rows, int cols) {
+    resize_term(rows, cols);
+}
+
+void term_raw() {
+    raw();
+}
+void term_noecho() {
+    noecho();
+}
+void term_keypad(bool on) {
+    keypad(stdscr, on);
+}
+void term_nodelay(bool on) {
+    nodelay(stdscr, on);
+}
+void term_set_escdelay(int milliseconds) {
+    set_escdelay(milliseconds);
+}
+void term_enable_mouse_clicks() {
+    mousemask(BUTTON1_CLICKED | BUTTON3_CLICKED, nullptr);
+}
+int term_cursor_visibility(int visibility) {
+    return curs_set(visibility);
+}
+
+int term_read_key() {
+    return wgetch(stdscr);
+}
+void term_push_key(int key) {
+    ungetch(key);
+}
+
+bool term_read_mouse(MouseEvent& event) {
+    MEVENT raw_event;
+    if (getmouse(&raw_event) != OK) return false;
+    event.x = raw_event.x;
+    event.y = raw_event.y;
+    event.left_click = (raw_event.bstate & BUTTON1_CLICKED) != 0;
+    event.right_click = (raw_event.bstate & BUTTON3_CLICKED) != 0;
+    return true;
+}
+
+void term_napms(int milliseconds) {
+    napms(milliseconds);
+}
+
+int term_rows() {
+    return getmaxy(stdscr);
+}
+int term_cols() {
+    return getmaxx(stdscr);
+}
+int term_cursor_row() {
+    return getcury(stdscr);
+}
+int term_cursor_col() {
+    return getcurx(stdscr);
+}
+
+bool term_move(int row, int col) {
+    if (row < 0 || col < 0 || row >= getmaxy(stdscr) || col >= getmaxx(stdscr) ||
+        wmove(stdscr, row, col) == ERR) {
+        terminal_state.off_screen = true;
+        return false;
+    }
+    cursor_moved();
+    return true;
+}
+
+void term_clear() {
+    wclear(stdscr);
+    cursor_moved();
+}
+
+void term_erase() {
+    werase(stdscr);
+    cursor_moved();
+}
+
+void term_clear_to_eol() {
+    if (!terminal_state.off_screen && !terminal_state.last_cell_written) wclrtoeol(stdscr);
+}
+
+void term_refresh() {
+    wrefresh(stdscr);
+}
+
+void term_background(int pair) {
+    wbkgd(stdscr, ' ' | COLOR_PAIR(pair));
+}
+
+void term_set_pair(int pair) {
+    wcolor_set(stdscr, static_cast<short>(pair), nullptr);
+}
+
+void term_reverse(bool on) {
+    if (on)
+        wattr_on(stdscr, A_REVERSE, nullptr);
+    else
+        wattr_off(stdscr, A_REVERSE, nullptr);
+}
+
+void term_bold(bool on) {
+    if (on)
+        wattr_on(stdscr, A_BOLD, nullptr);
+    else
+        wattr_off(stdscr, A_BOLD, nullptr);
+}
+
+void term_put(std::string_view cp437_text) {
+    put_cp437(cp437_text, false);
+}
+
+void term_put_at(int row, int col, std::string_view cp437_text) {
+    if (term_move(row, col)) put_cp437(cp437_text, false);
+}
+
+void term_put_raw(std::string_view cp437_text) {
+    put_cp437(cp437_text, true);
+}
+
+void term_put_raw_at(int row, int col, std::string_view cp437_text) {
+    if (term_move(row, col)) put_cp437(cp437_text, true);
+}
+
+void term_put_utf8(std::string_view utf8_text) {
+    for (size_t i = 0; i < utf8_text.size();) {
+        char32_t cp = decode_utf8(utf8_text, i);
+        if (cp < 0x20 || cp == 0x7F) {
+            write_control(static_cast<unsigned char>(cp));
+            continue;
+        }
+        auto wc = static_cast<wchar_t>(cp);
+        int width = wcwidth(wc);
+        if (width < 0) {
+            wc = L'\uFFFD';
+            width = 1;
+        }
+        write_cell(wc, width);
+    }
+}
+
+void term_put_utf8_at(int row, int col, std::string_view utf8_text) {
+    if (term_move(row, col)) term_put_utf8(utf8_text);
+}
+
+void term_vprintf(const char* format, va_list arguments) {
+    char small[256];
+    va_list again;
+    va_copy(again, arguments);
+    int n = std::vsnprintf(small, sizeof small, format, arguments);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        term_put_utf8(std::string_view(small, n));
+    } else {
+        std::string text(n + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(n);
+        term_put_utf8(text);
+    }
+    va_end(again);
+}
+
+void term_printf(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    term_vprintf(format, arguments);
+    va_end(arguments);
+}
+
+void term_put_box(BoxChar box_char) {
+    const cchar_t* cell = WACS_HLINE;
+    switch (box_char) {
+    case BoxChar::ul_corner: cell = WACS_ULCORNER; break;
+    case BoxChar::ur_corner: cell = WACS_URCORNER; break;
+    case BoxChar::ll_corner: cell = WACS_LLCORNER; break;
+    case BoxChar::lr_corner: cell = WACS_LRCORNER; break;
+    case BoxChar::hline: cell = WACS_HLINE; break;
+    case BoxChar::vline: cell = WACS_VLINE; break;
+    }
+    write_cell(*cell, 1);
+}
+
+bool term_has_colors() {
+    return has_colors();
+}
+
+bool term_start_colors() {
+    if (!has_colors() || start_color() == ERR) return false;
+    use_default_colors();
+    return true;
+}
+
+int term_colors() {
+    return COLORS;
+}
+int term_color_pairs() {
+    return COLOR_PAIRS;
+}
+
+bool term_init_pair(int pair, int fg, int bg) {
+    return init_extended_pair(pair, fg, bg) == OK;
+}
+
+bool term_init_color(int color, int red, int green, int blue) {
+    return init_extended_color(color, red, green, blue) == OK;
+}
+
+bool term_color_content(int color, int& red, int& green, int& blue) {
+    return extended_color_content(color, &red, &green, &blue) == OK;
+}
+
+} // namespace qarn

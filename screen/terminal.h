@@ -1,0 +1,146 @@
+// The terminal layer: the only module that talks to curses. Everything else in the
+// program draws, reads keys and sets colours through these functions.
+//
+// Text comes in three kinds:
+// - code-page text (term_put...): every byte is a code page 437 character and shows
+//   as its Unicode character (screen/cp437.h); the bytes 0x01-0x1F and 0x7F are
+//   control characters, shown the way curses shows them ("^C"; a line feed clears
+//   the rest of the row and goes to the next one, a tab moves to the next multiple
+//   of 8);
+// - raw code-page text (term_put_raw...): the same, except that 0x01-0x1F and 0x7F
+//   show their pictures (0x03 is ♥); used for rank labels and suit glyphs;
+// - UTF-8 text (term_put_utf8..., term_printf): text from configuration files that
+//   was never converted, and the program's own messages; control characters behave
+//   as in code-page text, malformed bytes show as U+FFFD.
+// Nothing wraps or scrolls: output that reaches the right edge is cut there, output
+// at a place off the screen is dropped, and after that further output at the cursor
+// is dropped until the next successful move (a line feed also ends it).
+//
+// Positions are (row, column) from the top left corner, 0-based. Attributes set with
+// term_set_pair, term_reverse and term_bold apply to everything written afterwards.
+#pragma once
+
+#include <cstdarg>
+#include <string_view>
+
+namespace qarn {
+
+// Key codes of term_read_key besides plain characters: the curses library's own
+// values (terminal.cpp checks them against <curses.h>).
+namespace term_key {
+constexpr int none = -1; // no key waiting, in no-delay mode
+constexpr int down = 0402;
+constexpr int up = 0403;
+constexpr int left = 0404;
+constexpr int right = 0405;
+constexpr int home = 0406;
+constexpr int backspace = 0407;
+constexpr int shift_down = 0520; // scroll-forward: shifted down arrow
+constexpr int shift_up = 0521;   // scroll-backward: shifted up arrow
+constexpr int shift_left = 0611;
+constexpr int shift_right = 0622;
+constexpr int mouse = 0631;  // a mouse event: read it with term_read_mouse
+constexpr int resize = 0632; // the terminal changed its size
+constexpr int f(int n) {
+    return 0410 + n;
+} // function key n
+} // namespace term_key
+
+// The eight standard colour numbers of the curses library.
+namespace term_color {
+constexpr int black = 0, red = 1, green = 2, yellow = 3, blue = 4, magenta = 5, cyan = 6, white = 7;
+} // namespace term_color
+
+// Line-drawing characters for boxes.
+enum class BoxChar { ul_corner, ur_corner, ll_corner, lr_corner, hline, vline };
+
+// A mouse event: screen column and row, and which clicks it reports.
+struct MouseEvent {
+    int x = 0, y = 0;
+    bool left_click = false;  // BUTTON1_CLICKED
+    bool right_click = false; // BUTTON3_CLICKED
+};
+
+// The layer's own state. Tests may reset it.
+struct TerminalState {
+    bool cut = false;               // output reached the right edge; the rest of the row drops
+    bool last_cell_written = false; // with cut: the text's last cell is in the last column
+    bool off_screen = false;        // the last move failed; output drops until the next move
+    long cells_written = 0;         // cells written by the term_put family (for the benchmark)
+};
+
+extern TerminalState terminal_state;
+void reset_terminal_state();
+
+// Screen mode. term_init starts curses on the real terminal (the caller has called
+// setlocale before); term_end leaves screen mode.
+void term_init();
+void term_end();
+// A screen of the given terminal type that writes to /dev/null and reads from
+// /dev/null, sized rows x cols: drawing works as on a terminal and the cells can be
+// read back. For tests and the benchmark; term_close_virtual releases it.
+bool term_open_virtual(const char* terminal_type, int rows, int cols);
+void term_close_virtual();
+// Changes the size curses assumes for the screen.
+void term_resize(int rows, int cols);
+
+// Input modes.
+void term_raw();
+void term_noecho();
+void term_keypad(bool on);
+void term_nodelay(bool on);
+void term_set_escdelay(int milliseconds);
+// Reports left and right clicks only (BUTTON1_CLICKED | BUTTON3_CLICKED).
+void term_enable_mouse_clicks();
+// 0 hides the cursor, 1 shows it; returns the previous visibility or -1.
+int term_cursor_visibility(int visibility);
+
+// Input.
+int term_read_key();         // wgetch on the standard screen; term_key::none when none waits
+void term_push_key(int key); // the next term_read_key returns key
+bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure
+void term_napms(int milliseconds);
+
+// Screen size and cursor.
+int term_rows();
+int term_cols();
+int term_cursor_row();
+int term_cursor_col();
+bool term_move(int row, int col); // false (and later output dropped) when off the screen
+
+// Whole-screen operations.
+void term_clear(); // erases the screen and repaints it completely at the next refresh
+void term_erase();
+void term_clear_to_eol();
+void term_refresh();
+void term_background(int pair); // the background of the standard screen: blanks in pair
+
+// Attributes.
+void term_set_pair(int pair);
+void term_reverse(bool on);
+void term_bold(bool on);
+
+// Output at the cursor, or at a place (the _at forms move first).
+void term_put(std::string_view cp437_text);
+void term_put_at(int row, int col, std::string_view cp437_text);
+void term_put_raw(std::string_view cp437_text);
+void term_put_raw_at(int row, int col, std::string_view cp437_text);
+void term_put_utf8(std::string_view utf8_text);
+void term_put_utf8_at(int row, int col, std::string_view utf8_text);
+// Formatted output (printf conventions) of UTF-8 text at the cursor. The format must
+// be a literal of the program.
+void term_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void term_vprintf(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
+void term_put_box(BoxChar box_char);
+
+// Colours. term_start_colors starts colour and lets -1 mean the terminal's own
+// colour; it returns false when the terminal has no colours.
+bool term_has_colors();
+bool term_start_colors();
+int term_colors();      // COLORS
+int term_color_pairs(); // COLOR_PAIRS
+bool term_init_pair(int pair, int fg, int bg);
+bool term_init_color(int color, int red, int green, int blue);
+bool term_color_content(int color, int& red, int& green, int& blue);
+
+} // namespace qarn
