@@ -1,7 +1,234 @@
 #include "app/entry.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "app/game_start.h"
+#include "config/catalogue.h"
+#include "config/config_file.h"
+#include "screen/colors.h"
+#include "screen/terminal.h"
+
 namespace qarn {
 
-int qarn_main(int, char**) { return 0; }
+EntryState entry_state;
+
+void reset_entry_state() {
+    entry_state = EntryState{};
+}
+
+namespace {
+
+// Letters getopt accepts; the leading '+' stops the scan at the first operand.
+constexpr const char* OPTION_STRING = "+?hvlt:Tms:c:CS";
+
+struct OptionHelp {
+    const char* column;
+    const char* description;
+};
+
+// The options in the order of the usage text.
+constexpr OptionHelp OPTION_TABLE[] = {
+    {"h", "Show help."},
+    {"v", "Show version information."},
+    {"l", "List available games."},
+    {"t <name>", "Select a theme."},
+    {"T", "List available themes."},
+    {"m", "Disable colors."},
+    {"s <seed>", "Select seed."},
+    {"c <file>", "Select configuration file."},
+    {"C", "List colors"},
+    {"S", "List scores"},
+};
+
+constexpr OptionHelp KEY_TABLE[] = {
+    {"Arrow keys", "Move cursor"}, {"hjkl", "Move cursor"}, {"Space", "Select card"},
+    {"Enter", "Move card"},        {"F10", "Open menu"},    {"q", "Quit"},
+};
+
+const char* text_or_empty(const std::optional<std::string>& s) {
+    return s ? s->c_str() : "";
+}
+
+// Games and themes without a title list with an empty one.
+void list_names_and_titles(const auto& list) {
+    for (const auto* item : list)
+        std::printf("%s - %s\n", text_or_empty(item->name), text_or_empty(item->title));
+}
+
+// The width of the date column: today's date and time as "%x %X" writes them.
+int date_column_width() {
+    char buffer[100];
+    time_t now = std::time(nullptr);
+    return static_cast<int>(std::strftime(buffer, sizeof buffer, "%x %X", std::localtime(&now)));
+}
+
+// The scores of one game: the header, then the records of the scores file.
+void list_game_scores([[maybe_unused]] const std::string& game_name) {
+    int width = date_column_width();
+    std::printf("%-*s %-3s %10s %10s\n", width, "Date", "Won", "Time", "Score");
+    if (!settings.scores_file) {
+        std::printf("No scores file\n");
+        return;
+    }
+    FILE* file = std::fopen(settings.scores_file->c_str(), "rb");
+    if (!file) {
+        std::printf("%s: %s\n", settings.scores_file->c_str(), std::strerror(errno));
+        return;
+    }
+    // The records are listed here once the scores file has a reader.
+    std::fclose(file);
+}
+
+// The statistics of all games: the header, then one line per game of the stats file.
+void list_all_stats() {
+    int width = 4; // the longest game name, at least 4
+    std::printf("%-*s %7s %7s %4s %13s %10s %10s\n", width, "Game", "Won", "Lost", "%",
+                "Time spent", "Best time", "Best score");
+    // The records are listed here once the stats file has a reader.
+}
+
+// Play mode: the theme, then the game, then the deals.
+int start_play(const StartOptions& options) {
+    const std::string* theme_name =
+        options.theme_name ? &*options.theme_name : get_config_var("default_theme");
+    if (!theme_name) {
+        std::printf("default_theme not set\n");
+        return 1;
+    }
+    Theme* theme = get_theme(*theme_name);
+    if (!theme) {
+        std::printf("theme not found: '%s'\n", theme_name->c_str());
+        return 1;
+    }
+    const std::string* game_name =
+        options.game_name ? &*options.game_name : get_config_var("default_game");
+    if (!game_name) {
+        std::printf("default_game not set\n");
+        return 1;
+    }
+    GameRule* game = get_game(*game_name);
+    if (!game) {
+        std::printf("game not found: '%s'\n", game_name->c_str());
+        return 1;
+    }
+    run_game(game, theme, options.colors, options.seed);
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    auto clock_seed = static_cast<uint16_t>(std::time(nullptr) & 0xFFFF);
+    OptionsResult read = read_start_options(argc, argv, clock_seed);
+    if (read.exit_status) return *read.exit_status;
+    const StartOptions& options = read.options;
+
+    bool errors = false;
+    std::optional<std::string> path = options.config_path;
+    if (!path) {
+        path = find_local_config();
+        if (!path) {
+            std::printf("qarnrc: %s\n", std::strerror(errno));
+            errors = true;
+        }
+    }
+    if (path) {
+        std::printf("Using configuration file: %s\n", path->c_str());
+        if (!read_config_file(*path)) errors = true;
+    }
+    if (errors) {
+        std::printf("Configuration errors detected, press enter to continue\n");
+        std::fflush(stdout);
+        std::getc(stdin);
+    }
+
+    switch (options.mode) {
+    case StartMode::play: return start_play(options);
+    case StartMode::list_games:
+        load_all_games();
+        list_names_and_titles(list_games());
+        return 0;
+    case StartMode::list_themes:
+        load_all_themes();
+        list_names_and_titles(list_themes());
+        return 0;
+    case StartMode::list_colors: list_colors(); return 0;
+    case StartMode::list_scores:
+        if (options.game_name)
+            list_game_scores(*options.game_name);
+        else
+            list_all_stats();
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void print_usage(const char* program) {
+    std::printf("usage: %s [options] [game]\n", program);
+    std::puts("options:");
+    for (const OptionHelp& o : OPTION_TABLE)
+        std::printf("  -%-14s %s\n", o.column, o.description);
+    std::puts("keys:");
+    for (const OptionHelp& k : KEY_TABLE)
+        std::printf("  %-15s %s\n", k.column, k.description);
+}
+
+OptionsResult read_start_options(int argc, char** argv, uint16_t clock_seed) {
+    OptionsResult result;
+    StartOptions& o = result.options;
+    o.seed = clock_seed;
+    optind = 0; // a fresh scan, which also re-reads the '+' of the option string
+    int c;
+    while ((c = getopt(argc, argv, OPTION_STRING)) != -1) {
+        switch (c) {
+        case 'v':
+            std::printf("qarn 1.6.0\n");
+            result.exit_status = 0;
+            return result;
+        case 'l': o.mode = StartMode::list_games; break;
+        case 't': o.theme_name = optarg; break;
+        case 'T': o.mode = StartMode::list_themes; break;
+        case 'm': o.colors = false; break;
+        case 's': o.seed = static_cast<uint16_t>(std::strtol(optarg, nullptr, 10)); break;
+        case 'c':
+            o.config_path = optarg;
+            entry_state.config_file_path = optarg;
+            break;
+        case 'C': o.mode = StartMode::list_colors; break;
+        case 'S': o.mode = StartMode::list_scores; break;
+        default: // -h, -?, and getopt's '?' for an unknown option or a missing argument
+            print_usage(argv[0]);
+            result.exit_status = 0;
+            return result;
+        }
+    }
+    if (optind < argc) o.game_name = argv[optind];
+    return result;
+}
+
+std::optional<std::string> find_local_config() {
+    FILE* file = std::fopen("qarnrc", "r");
+    if (!file) return std::nullopt;
+    std::fclose(file);
+    entry_state.config_file_path = "qarnrc";
+    return std::string("qarnrc");
+}
+
+int qarn_main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        if (term_active()) term_end();
+        std::fprintf(stderr, "out of memory\n");
+        return 1;
+    }
+}
 
 } // namespace qarn

@@ -165,6 +165,10 @@ void term_end() {
     endwin();
 }
 
+bool term_active() {
+    return stdscr != nullptr && !isendwin();
+}
+
 bool term_open_virtual(const char* terminal_type, int rows, int cols) {
     term_close_virtual();
     VirtualScreen& v = virtual_screen;

@@ -76,6 +76,8 @@ void reset_terminal_state();
 // setlocale before); term_end leaves screen mode.
 void term_init();
 void term_end();
+// True while curses is in screen mode (after term_init and before term_end).
+bool term_active();
 // A screen of the given terminal type that writes to /dev/null and reads from
 // /dev/null, sized rows x cols: drawing works as on a terminal and the cells can be
 // read back. For tests and the benchmark; term_close_virtual releases it.

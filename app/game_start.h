@@ -1,0 +1,26 @@
+// Starting and ending a game in the terminal: the theme is prepared, the terminal
+// put into screen mode, and deals are played one after another until the player
+// quits; then the terminal is restored. The game and theme belong to the catalogues.
+#pragma once
+
+#include <cstdint>
+
+#include "config/game_records.h"
+#include "config/theme_records.h"
+
+namespace qarn {
+
+struct GameStartState {
+    uint16_t games_started = 0; // deals begun in this run; mixed into later seeds
+    bool colors = false;        // the theme's colours are in use (not -m, colour terminal)
+};
+
+extern GameStartState game_start_state;
+void reset_game_start_state();
+
+// Plays deals of `game` in `theme` until the player quits; the first deal is
+// shuffled from `seed`, every later one from the clock. The play loop may switch the
+// game and the theme; the run ends with whichever is current.
+void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed);
+
+} // namespace qarn
