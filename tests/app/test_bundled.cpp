@@ -1,6 +1,6 @@
 // The bundled library: qarnrc at the top of the repository, every file of games/
-// and themes/. Each must read without a single message, and every game must fit an
-// 80 x 24 terminal in every theme.
+// and themes/. Each must read (and each theme convert) without a single message, and
+// every game must fit an 80 x 24 terminal in every theme.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "config/lexer.h"
 #include "engine/card.h"
 #include "engine/table.h"
+#include "screen/glyphs.h"
 
 namespace qarn {
 namespace {
@@ -49,6 +50,11 @@ TEST(BundledLibrary, EveryFileReadsWithoutMessages) {
             EXPECT_TRUE(ok);
             EXPECT_FALSE(dir[0] == 'g' ? catalogues.game_list.empty()
                                        : catalogues.theme_list.empty());
+            // Every glyph and frame character has a place in the terminal's code page.
+            testing::internal::CaptureStdout();
+            for (Theme* theme : catalogues.theme_list)
+                convert_theme_utf8(*theme);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         }
     }
 }
