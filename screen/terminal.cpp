@@ -133,24 +133,24 @@ void put_cp437(std::string_view text, bool raw) {
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]; malformed input gives U+FFFD for one byte.
+// Decodes one UTF-8 sequence at text[i]. A malformed or unfinished sequence gives
+// one U+FFFD for its lead byte and the continuation bytes that follow it.
 char32_t decode_utf8(std::string_view text, size_t& i) {
     auto b = static_cast<unsigned char>(text[i++]);
     if (b < 0x80) return b;
     int extra = b >= 0xF0 && b < 0xF5   ? 3
                 : b >= 0xE0 && b < 0xF0 ? 2
                 : b >= 0xC2 && b < 0xE0 ? 1
-                                        : -1;
-    if (extra < 0 || i + extra > text.size()) return U'\uFFFD';
+                                        : 0;
+    if (extra == 0) return U'\uFFFD';
     char32_t cp = b & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
-        auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xC0) != 0x80) return U'\uFFFD';
-        cp = cp << 6 | (c & 0x3F);
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return U'\uFFFD';
+        cp = cp << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
     static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
     if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return U'\uFFFD';
-    i += extra;
     return cp;
 }
 

@@ -4,7 +4,9 @@ namespace qarn {
 
 ViewState view_state;
 
-void reset_view_state() { view_state = ViewState{}; }
+void reset_view_state() {
+    view_state = ViewState{};
+}
 
 void reset_frame_fields() {
     ViewState& v = view_state;

@@ -10,14 +10,14 @@
 namespace qarn {
 
 struct ViewState {
-    int rows = 0, cols = 0;    // terminal size, read at the start of every frame
-    int scroll = 0;            // rows added to every screen row of the table
-    int cursor_x = 0;          // layout column
-    int cursor_y = 0;          // layout row
-    int remembered_row = 0;    // the row chosen by the last vertical movement or click
+    int rows = 0, cols = 0; // terminal size, read at the start of every frame
+    int scroll = 0;         // rows added to every screen row of the table
+    int cursor_x = 0;       // layout column
+    int cursor_y = 0;       // layout row
+    int remembered_row = 0; // the row chosen by the last vertical movement or click
     Card* selected_card = nullptr;
     Pile* selected_pile = nullptr;
-    int marks_x = 0, marks_y = 0;  // where the alternative cursor marks were last drawn
+    int marks_x = 0, marks_y = 0; // where the alternative cursor marks were last drawn
 
     // Filled by every frame.
     Card* card_under_cursor = nullptr;

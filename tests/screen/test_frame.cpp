@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "config/config_file.h"
+#include "engine/engine_state.h"
+#include "screen/colors.h"
+#include "screen/frame.h"
+#include "screen/screen_fixture.h"
+#include "screen/terminal.h"
+#include "screen/view_state.h"
+
+namespace qarn {
+namespace {
+
+using test::box_theme;
+using test::cell_pair;
+using test::cells_text;
+using test::DealtTable;
+using test::row_text;
+
+using FrameTest = test::ScreenTest;
+
+TEST_F(FrameTest, ScrollsSoThatTheCursorRowStaysOnTheScreen) {
+    Theme theme = box_theme();
+    theme.y_margin = 2;
+    DealtTable t;
+    t.add(PileKind::cell, 0, 0, 1);
+    t.deal();
+    struct Case {
+        int line;
+        int scroll_before, cursor_y;
+        int scroll_after;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {__LINE__, 0, 22, 0, false},  // screen row 24, the last one
+        {__LINE__, 0, 24, -2, true},  // the cursor's row becomes the last screen row
+        {__LINE__, -2, 0, -2, false}, // row 0 is on the screen: no change
+        {__LINE__, -5, 0, 0, true},   // back at the top, the margin shows again
+        {__LINE__, -5, 3, -5, false}, // screen row 0
+        {__LINE__, -10, 3, -5, true}, // the cursor's row becomes row 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        term_put_at(24, 70, "marker");
+        view_state.scroll = c.scroll_before;
+        view_state.cursor_y = c.cursor_y;
+        draw_table_frame(t.table, theme);
+        EXPECT_EQ(view_state.scroll, c.scroll_after);
+        EXPECT_EQ(row_text(24, 70), c.cleared ? "" : "marker");
+    }
+    view_state.scroll = -2;
+    view_state.cursor_y = 0;
+    term_clear();
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(cells_text(0, 2, 6), "┌A♥──┐"); // layout row 0 at screen row 0
+    EXPECT_EQ(cells_text(3, 2, 6), "└──♥A┘");
+}
+
+TEST_F(FrameTest, DrawsEveryPileAndResetsWhatTheLastFrameFound) {
+    Theme theme = box_theme();
+    DealtTable t;
+    t.add(PileKind::tableau, 0, 0, 2);
+    t.add(PileKind::foundation, 2, 1, 0);
+    t.deal();
+    Card stale;
+    view_state.card_up = &stale;
+    view_state.card_under_cursor = &stale;
+    view_state.max_x = 40;
+    view_state.rows = 0;
+    view_state.cursor_x = 2;
+    view_state.cursor_y = 5;
+    term_resize(30, 90);
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(view_state.rows, 30);
+    EXPECT_EQ(view_state.cols, 90);
+    EXPECT_EQ(view_state.card_up, nullptr);
+    EXPECT_EQ(view_state.card_under_cursor, t.pile(1)->cards);
+    EXPECT_EQ(view_state.pile_under_cursor, t.pile(1));
+    EXPECT_EQ(view_state.max_x, 2);
+    EXPECT_EQ(view_state.max_y, 8);
+    EXPECT_EQ(cells_text(1, 2, 6), "┌A♥──┐");
+    EXPECT_EQ(cells_text(6, 18, 6), "▒A▒▒▒▒");
+}
+
+TEST_F(FrameTest, ShowsTheScoreOnTheLastRowWhenAskedTo) {
+    Theme theme = box_theme();
+    DealtTable t;
+    t.add(PileKind::cell, 0, 0, 1);
+    t.deal();
+    engine_state.score = -2147483647 - 1;
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(row_text(24), "");
+    settings.show_score = 1;
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(row_text(24), "Score: -2147483648");
+    EXPECT_EQ(cell_pair(24, 0), PAIR_TABLE);
+}
+
+TEST_F(FrameTest, AlternativeCursorMarksFollowTheCursor) {
+    Theme theme = box_theme();
+    DealtTable t;
+    t.deal();
+    view_state.cursor_x = 1;
+    view_state.cursor_y = 0;
+    draw_table_frame(t.table, theme);
+    draw_cursor_marks(theme);
+    EXPECT_EQ(row_text(1), ""); // off without alt_cursor
+
+    settings.alt_cursor = 1;
+    draw_cursor_marks(theme);
+    EXPECT_EQ(row_text(1), "         >      <"); // columns 9 and 16
+    view_state.cursor_x = 2;
+    view_state.cursor_y = 5;
+    draw_cursor_marks(theme);
+    EXPECT_EQ(row_text(1), "");
+    EXPECT_EQ(row_text(6), "                 >      <");
+    EXPECT_EQ(view_state.marks_x, 2);
+    EXPECT_EQ(view_state.marks_y, 5);
+}
+
+TEST(FormatDuration, UsesMinutesHoursAndDaysAboveStrictLimits) {
+    struct Case {
+        int line;
+        int32_t seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {__LINE__, 0, "0:00"},
+        {__LINE__, 59, "0:59"},
+        {__LINE__, 61, "1:01"},
+        {__LINE__, 3599, "59:59"},
+        {__LINE__, 3600, "60:00"},
+        {__LINE__, 3601, "1:00:01"},
+        {__LINE__, 86399, "23:59:59"},
+        {__LINE__, 86400, "24:00:00"},
+        {__LINE__, 86401, "1d 00:00:01"},
+        {__LINE__, 2147483647, "24855d 03:14:07"},
+        {__LINE__, -1, "n/a"},
+        {__LINE__, -2147483647 - 1, "n/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(format_duration(c.seconds), c.text);
+    }
+    EXPECT_EQ(format_duration(2147483647).size(), 15u);
+}
+
+TEST_F(FrameTest, BoxesOfLineDrawingCharacters) {
+    term_put_at(3, 0, "xxxxxxxxxx");
+    term_put_at(4, 0, "xxxxxxxxxx");
+    draw_box(2, 1, 4, 6, false);
+    EXPECT_EQ(row_text(2), " ┌────┐");
+    EXPECT_EQ(row_text(3), "x│xxxx│xxx");
+    EXPECT_EQ(row_text(4), "x│xxxx│xxx");
+    EXPECT_EQ(row_text(5), " └────┘");
+    draw_box(2, 1, 4, 6, true);
+    EXPECT_EQ(row_text(3), "x│    │xxx");
+    draw_box(10, 0, 0, 4, true);
+    EXPECT_EQ(row_text(10), "────");
+    EXPECT_EQ(row_text(11), "");
+    draw_box(12, 0, 1, 4, true);
+    EXPECT_EQ(row_text(12), "┌──┐");
+    EXPECT_EQ(row_text(13), "");
+    draw_box(14, 0, 2, 3, false);
+    EXPECT_EQ(row_text(14), "┌─┐");
+    EXPECT_EQ(row_text(15), "└─┘");
+}
+
+TEST_F(FrameTest, DialogsAreCentredWithTheirRowFixedAboveTheMiddle) {
+    EXPECT_EQ(dialog_origin(7, 60).row, 9);
+    EXPECT_EQ(dialog_origin(7, 60).col, 10);
+    EXPECT_EQ(dialog_origin(5, 50).col, 15);
+    EXPECT_EQ(dialog_origin(4, 38).col, 21);
+    term_resize(5, 30);
+    EXPECT_EQ(dialog_origin(4, 38).row, -1);
+    EXPECT_EQ(dialog_origin(4, 38).col, 0);
+    EXPECT_EQ(view_state.rows, 5);
+    EXPECT_EQ(view_state.cols, 30);
+}
+
+} // namespace
+} // namespace qarn

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "screen/colors.h"
+#include "screen/screen_fixture.h"
+#include "screen/terminal.h"
+
+namespace qarn {
+namespace {
+
+using test::cell_bold;
+using test::cell_pair;
+using test::cell_reverse;
+using test::cells_text;
+using test::row_text;
+
+using TerminalTest = test::ScreenTest;
+
+TEST_F(TerminalTest, ShowsCodePageBytesAsTheirCharacters) {
+    struct Case {
+        int line;
+        bool raw;
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {__LINE__, true, "\x03\x04\x05\x06", "♥♦♣♠"},
+        {__LINE__, true, "\x01\x0F\x1F\x7F", "☺☼▼⌂"},
+        {__LINE__, false, "\x03", "^C"},
+        {__LINE__, false,
+         "A\x7F"
+         "B",
+         "A^?B"},
+        {__LINE__, false, "\xDA\xC4\xBF\xB0\xDB", "┌─┐░█"},
+        {__LINE__, true, "\xDA\xC4\xBF", "┌─┐"},
+        {__LINE__, false, "\x82\x9C\xE0\xFE", "é£α■"},
+        {__LINE__, false, "10 \xE3", "10 π"},
+        {__LINE__, false, "a\tb", "a       b"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.raw)
+            term_put_raw_at(row, 0, c.bytes);
+        else
+            term_put_at(row, 0, c.bytes);
+        EXPECT_EQ(row_text(row), c.shown);
+        ++row;
+    }
+}
+
+TEST_F(TerminalTest, ShowsUtf8TextAsWritten) {
+    term_put_utf8_at(2, 3, "Café ♥ naïve");
+    EXPECT_EQ(row_text(2), "   Café ♥ naïve");
+    term_put_utf8_at(3, 0, "x\xFFy\xE2\x99");
+    EXPECT_EQ(row_text(3), "x�y�");
+    term_move(4, 1);
+    term_printf("Score: %d / %s", -12, "ü");
+    EXPECT_EQ(row_text(4), " Score: -12 / ü");
+}
+
+TEST_F(TerminalTest, CutsOutputAtTheRightEdge) {
+    term_put_at(0, 76, "abcdefgh");
+    EXPECT_EQ(row_text(0), std::string(76, ' ') + "abcd");
+    EXPECT_EQ(row_text(1), "");
+    // The rest of the text at the cursor stays cut until the cursor moves.
+    term_put("xyz");
+    term_put_utf8("xyz");
+    EXPECT_EQ(row_text(0, 76), "abcd");
+    EXPECT_EQ(row_text(1), "");
+    term_put_at(1, 0, "ok");
+    EXPECT_EQ(row_text(1), "ok");
+
+    // A wide character that does not fit in the last column is dropped.
+    term_put_utf8_at(2, 79, "日");
+    EXPECT_EQ(row_text(2), "");
+
+    // The bottom right corner is written and nothing scrolls.
+    term_put_at(24, 78, "xyz");
+    EXPECT_EQ(row_text(24, 78), "xy");
+    EXPECT_EQ(row_text(0, 76), "abcd");
+}
+
+TEST_F(TerminalTest, DropsOutputOffTheScreen) {
+    term_put_at(5, 0, "here");
+    EXPECT_FALSE(term_move(25, 0));
+    term_put("lost");
+    EXPECT_FALSE(term_move(3, -1));
+    term_put_raw("lost");
+    term_put_at(-1, 5, "lost");
+    term_put_at(6, 80, "lost");
+    for (int row = 0; row < 25; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(row_text(row), row == 5 ? "here" : "");
+    }
+}
+
+TEST_F(TerminalTest, LineFeedClearsTheRestOfTheRowAndGoesToTheNextOne) {
+    term_put_at(5, 0, "zzzzzzzzzz");
+    term_put_at(6, 0, "zzzzzzzzzz");
+    term_put_at(5, 2, "ab\ncd");
+    EXPECT_EQ(row_text(5), "zzab");
+    EXPECT_EQ(row_text(6), "cdzzzzzzzz");
+    // A line feed also ends the cut at the right edge, keeping the last column.
+    term_put_at(7, 78, "xyz\nnext");
+    EXPECT_EQ(row_text(7, 78), "xy");
+    EXPECT_EQ(row_text(8), "next");
+    // On the last row it has nowhere to go: later text is dropped.
+    term_put_at(24, 0, "end\nlost");
+    EXPECT_EQ(row_text(24), "end");
+    EXPECT_EQ(row_text(0), "");
+}
+
+TEST_F(TerminalTest, WritesBoxCharactersAndAttributes) {
+    term_move(1, 1);
+    for (BoxChar c : {BoxChar::ul_corner, BoxChar::hline, BoxChar::ur_corner, BoxChar::vline,
+                      BoxChar::ll_corner, BoxChar::lr_corner})
+        term_put_box(c);
+    EXPECT_EQ(row_text(1), " ┌─┐│└┘");
+
+    term_set_pair(PAIR_RED);
+    term_reverse(true);
+    term_put_at(2, 0, "R");
+    term_reverse(false);
+    term_bold(true);
+    term_put_raw("\x03");
+    term_bold(false);
+    term_set_pair(PAIR_TABLE);
+    term_put("t");
+    EXPECT_EQ(cell_pair(2, 0), PAIR_RED);
+    EXPECT_TRUE(cell_reverse(2, 0));
+    EXPECT_FALSE(cell_bold(2, 0));
+    EXPECT_EQ(cell_pair(2, 1), PAIR_RED);
+    EXPECT_FALSE(cell_reverse(2, 1));
+    EXPECT_TRUE(cell_bold(2, 1));
+    EXPECT_EQ(cell_pair(2, 2), PAIR_TABLE);
+    EXPECT_EQ(cells_text(2, 0, 3), "R♥t");
+}
+
+TEST_F(TerminalTest, ReportsSizeCursorAndCountsCells) {
+    EXPECT_EQ(term_rows(), 25);
+    EXPECT_EQ(term_cols(), 80);
+    term_put_at(3, 4, "abc");
+    EXPECT_EQ(term_cursor_row(), 3);
+    EXPECT_EQ(term_cursor_col(), 7);
+    EXPECT_EQ(terminal_state.cells_written, 3);
+    term_resize(30, 100);
+    EXPECT_EQ(term_rows(), 30);
+    EXPECT_EQ(term_cols(), 100);
+}
+
+TEST_F(TerminalTest, ReadsPushedKeys) {
+    term_nodelay(true);
+    EXPECT_EQ(term_read_key(), term_key::none);
+    term_push_key('q');
+    EXPECT_EQ(term_read_key(), 'q');
+    term_push_key(term_key::f(10));
+    EXPECT_EQ(term_read_key(), term_key::f(10));
+}
+
+} // namespace
+} // namespace qarn
