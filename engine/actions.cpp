@@ -45,16 +45,7 @@ bool redeal_stock(Pile* stock, Pile* table) {
     entry.to_pile = waste;
 
     // The waste's top card goes to the bottom of the stock, its bottom card on top.
-    Card* target = last_card(stock->cards);
-    Card* card = last_card(waste->cards);
-    while (card != waste->cards) {
-        Card* below = card->prev;
-        unlink_card(card);
-        target->next = card;
-        card->prev = target;
-        target = card;
-        card = below;
-    }
+    move_pile_reversed(waste, stock, false);
     engine_state.score -= 50;
     return true;
 }

@@ -4,6 +4,8 @@ namespace qarn {
 
 EngineState engine_state;
 
-void reset_engine_state() { engine_state = EngineState{}; }
+void reset_engine_state() {
+    engine_state = EngineState{};
+}
 
 } // namespace qarn

@@ -27,21 +27,6 @@ void release_entries(std::unique_ptr<HistoryEntry> entry) {
     }
 }
 
-// Moves every card of `from`, top card first, to the top of `to`.
-void move_pile_reversed(Pile* from, Pile* to, bool turn_face_up) {
-    Card* target = last_card(to->cards);
-    Card* card = last_card(from->cards);
-    while (card != from->cards) {
-        Card* below = card->prev;
-        unlink_card(card);
-        if (turn_face_up) card->face_up = 1;
-        target->next = card;
-        card->prev = target;
-        target = card;
-        card = below;
-    }
-}
-
 void apply_redeal(HistoryEntry& entry) {
     if (pile_kind(entry.from_pile) == PileKind::stock) {
         entry.from_pile->redeals--;

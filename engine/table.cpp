@@ -74,4 +74,18 @@ void free_game_table(Pile* first) {
     }
 }
 
+void move_pile_reversed(Pile* from, Pile* to, bool turn_face_up) {
+    Card* target = last_card(to->cards);
+    Card* card = last_card(from->cards);
+    while (card != from->cards) {
+        Card* below = card->prev;
+        unlink_card(card);
+        if (turn_face_up) card->face_up = 1;
+        target->next = card;
+        card->prev = target;
+        target = card;
+        card = below;
+    }
+}
+
 } // namespace qarn

@@ -137,4 +137,22 @@ Pile* TestDeal::pile(int index) const {
     return p;
 }
 
+namespace {
+
+int steps(const HistoryEntry* entry) {
+    int n = 0;
+    for (; entry; entry = entry->next.get())
+        n++;
+    return n;
+}
+
+} // namespace
+
+int undo_steps() {
+    return steps(engine_state.history.undo.get());
+}
+int redo_steps() {
+    return steps(engine_state.history.redo.get());
+}
+
 } // namespace qarn::test

@@ -1,14 +1,18 @@
 // Test helpers: cards, piles and tables written as text for expectations and failure
-// output, cards placed on piles from the same text, and a holder that owns one deal.
+// output, cards placed on piles from the same text, a holder that owns one deal, and
+// a fixture that gives every test a fresh engine state.
 // A card is its rank (A, 2 to 10, J, Q, K) and suit letter (h, d, s, c), in brackets
 // when face down: "[Kd] 7s Ah". A pile is "kind: cards" from bottom to top.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "config/game_records.h"
 #include "engine/card.h"
+#include "engine/engine_state.h"
 #include "engine/table.h"
 
 namespace qarn::test {
@@ -45,5 +49,16 @@ struct TestDeal {
     Pile* pile(int index) const;
     std::string text() const { return table_text(table); }
 };
+
+// Starts and ends each test with a fresh engine state (score, message, history).
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reset_engine_state(); }
+    void TearDown() override { reset_engine_state(); }
+};
+
+// The number of steps on the undo and on the redo stack.
+int undo_steps();
+int redo_steps();
 
 } // namespace qarn::test

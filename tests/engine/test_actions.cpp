@@ -17,21 +17,10 @@ using test::card_at;
 using test::place_cards;
 using test::TestDeal;
 
-class ActionTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset_engine_state(); }
-    void TearDown() override { reset_engine_state(); }
-};
+class ActionTest : public test::EngineTest {};
 
 Card* top_of(const Pile* pile) {
     return last_card(pile->cards);
-}
-
-int step_count(const HistoryEntry* e) {
-    int n = 0;
-    for (; e; e = e->next.get())
-        n++;
-    return n;
 }
 
 // A stock dealing `turn` cards to one waste; stock cards lie face down.
@@ -50,7 +39,7 @@ TEST_F(ActionTest, ThreeCardTurnIsOneStep) {
     place_cards(stock, "[2c] [3c] [4c] [5c] [6c]");
     ASSERT_TRUE(turn_stock(top_of(stock), stock, deal.table));
     EXPECT_EQ(deal.text(), "stock: [2c] [3c]\nwaste: 6c 5c 4c\n");
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 1);
+    EXPECT_EQ(test::undo_steps(), 1);
     EXPECT_EQ(engine_state.score, 0);
 
     EXPECT_TRUE(undo());
@@ -63,7 +52,7 @@ TEST_F(ActionTest, ThreeCardTurnIsOneStep) {
     // Two left: the turn deals them and the stock is empty.
     ASSERT_TRUE(turn_stock(top_of(stock), stock, deal.table));
     EXPECT_EQ(deal.text(), "stock:\nwaste: 6c 5c 4c 3c 2c\n");
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 2);
+    EXPECT_EQ(test::undo_steps(), 2);
     EXPECT_FALSE(turn_stock(top_of(stock), stock, deal.table));
     EXPECT_STREQ(take_message(), "");
 }
@@ -117,7 +106,7 @@ TEST_F(ActionTest, TurnToTenTableauPiles) {
         }
         EXPECT_EQ(got, c.tableaus);
         EXPECT_TRUE(pile_empty(deal.pile(11)));
-        EXPECT_EQ(step_count(engine_state.history.undo.get()), 1);
+        EXPECT_EQ(test::undo_steps(), 1);
         ASSERT_TRUE(undo());
         EXPECT_EQ(test::pile_text(deal.pile(0)), std::string("stock: ") + c.stock);
     }
@@ -329,7 +318,7 @@ TEST_F(ActionTest, AutoStepTurnsUpBeforeMoving) {
                            "foundation: Ah 2h\n");
     EXPECT_FALSE(auto_step(deal.table));
     EXPECT_EQ(engine_state.score, 50);
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 6); // one undo step each
+    EXPECT_EQ(test::undo_steps(), 6); // one undo step each
 }
 
 TEST_F(ActionTest, AutoStepMovesAWholeRunToAnAllFoundation) {

@@ -41,10 +41,7 @@ bool links_consistent(const Card* first) {
     return true;
 }
 
-class CardTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset_engine_state(); }
-};
+class CardTest : public test::EngineTest {};
 
 TEST_F(CardTest, GeneratorMatchesTheStandardSampleRand) {
     srand(1);

@@ -17,18 +17,7 @@ using test::card_at;
 using test::place_cards;
 using test::TestDeal;
 
-class HistoryTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset_engine_state(); }
-    void TearDown() override { reset_engine_state(); }
-};
-
-int step_count(const HistoryEntry* e) {
-    int n = 0;
-    for (; e; e = e->next.get())
-        n++;
-    return n;
-}
+class HistoryTest : public test::EngineTest {};
 
 // A tableau, a foundation and a second tableau.
 GameRule small_game() {
@@ -59,7 +48,7 @@ TEST_F(HistoryTest, UndoAndRedoAMove) {
     EXPECT_EQ(engine_state.score, 10);
     EXPECT_FALSE(redo());
     EXPECT_EQ(engine_state.score, 10);
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 1);
+    EXPECT_EQ(test::undo_steps(), 1);
 }
 
 TEST_F(HistoryTest, GroupMovesBackWithItsFaceFlag) {
@@ -116,9 +105,9 @@ TEST_F(HistoryTest, MergedStepsUndoNewestFirstAndRedoOldestFirst) {
         if (i > 0) merge_last_entries();
     }
     EXPECT_EQ(deal.text(), "tableau:\ntableau: 3h 2h Ah\n");
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 1);
+    EXPECT_EQ(test::undo_steps(), 1);
     merge_last_entries(); // a single step stays as it is
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 1);
+    EXPECT_EQ(test::undo_steps(), 1);
 
     EXPECT_TRUE(undo());
     EXPECT_EQ(deal.text(), "tableau: Ah 2h 3h\ntableau:\n");
@@ -199,7 +188,7 @@ TEST_F(HistoryTest, LongHistoriesAreReleasedWithoutDeepRecursion) {
     constexpr int count = 300000;
     for (int i = 0; i < count; i++)
         new_history_entry();
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), count);
+    EXPECT_EQ(test::undo_steps(), count);
     clear_history();
     EXPECT_EQ(engine_state.history.undo, nullptr);
 
@@ -209,7 +198,7 @@ TEST_F(HistoryTest, LongHistoriesAreReleasedWithoutDeepRecursion) {
         new_history_entry();
         merge_last_entries();
     }
-    EXPECT_EQ(step_count(engine_state.history.undo.get()), 1);
+    EXPECT_EQ(test::undo_steps(), 1);
     for (int i = 0; i < count; i++) {
         new_history_entry();
         if (i % 3) merge_last_entries();
@@ -231,7 +220,7 @@ TEST_F(HistoryTest, LongHistoriesAreReleasedWithoutDeepRecursion) {
     }
     for (int i = 0; i < count; i++)
         ASSERT_TRUE(undo());
-    EXPECT_EQ(step_count(engine_state.history.redo.get()), count);
+    EXPECT_EQ(test::redo_steps(), count);
     new_history_entry().card = ace;
     EXPECT_EQ(engine_state.history.redo, nullptr);
 }

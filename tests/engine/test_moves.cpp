@@ -17,11 +17,7 @@ using test::parse_card;
 using test::place_cards;
 using test::TestDeal;
 
-class MoveTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset_engine_state(); }
-    void TearDown() override { reset_engine_state(); }
-};
+class MoveTest : public test::EngineTest {};
 
 // Two cards written as text, released at the end of the scope.
 struct CardPair {

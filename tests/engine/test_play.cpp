@@ -35,11 +35,7 @@ GameRule klondike() {
     return game;
 }
 
-class PlayTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset_engine_state(); }
-    void TearDown() override { reset_engine_state(); }
-};
+class PlayTest : public test::EngineTest {};
 
 // Moves some face-up card of a tableau or the waste onto a non-empty tableau.
 bool tableau_move(const TestDeal& deal) {

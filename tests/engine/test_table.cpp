@@ -14,10 +14,7 @@ using test::add_pile;
 using test::cards_text;
 using test::TestDeal;
 
-class TableTest : public ::testing::Test {
-  protected:
-    void SetUp() override { reset_engine_state(); }
-};
+class TableTest : public test::EngineTest {};
 
 // The 52-card deck shuffled with seed 1 (test_card.cpp checks it independently).
 constexpr const char* seed1_deck =
