@@ -1,0 +1,127 @@
+// Draws frames of a dealt two-deck game on a virtual 80x25 terminal and, for
+// comparison, writes the same number of cells per frame with plain ncurses calls.
+// Usage: draw_bench [frames]. Prints frames per second of both and what a frame of
+// the table costs beyond the plain writes.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "config/game_records.h"
+#include "config/theme_records.h"
+#include "engine/card.h"
+#include "engine/table.h"
+#include "screen/frame.h"
+#include "screen/terminal.h"
+#include "screen/view_state.h"
+
+namespace {
+
+using namespace qarn;
+
+// Two decks: stock and waste, eight foundations on the top row, ten tableaus below.
+GameRule two_deck_game() {
+    GameRule game;
+    game.decks = 2;
+    auto add = [&](PileKind kind, int x, int y, int deal, int hide) {
+        auto rule = make_pile_rule(kind);
+        rule->x = static_cast<int16_t>(x);
+        rule->y = static_cast<int16_t>(y);
+        rule->deal = static_cast<int16_t>(deal);
+        rule->hide = static_cast<int16_t>(hide);
+        game.piles.push_back(std::move(rule));
+    };
+    for (int x = 0; x < 10; ++x)
+        add(PileKind::tableau, x, 1, 6, -1);
+    add(PileKind::waste, 1, 0, 0, 0);
+    for (int x = 2; x < 10; ++x)
+        add(PileKind::foundation, x, 0, 0, 0);
+    add(PileKind::stock, 0, 0, DEAL_REST, 0);
+    return game;
+}
+
+Theme box_theme() {
+    Theme theme;
+    theme.utf8 = 0;
+    theme.heart.emplace("\x03");
+    theme.diamond.emplace("\x04");
+    theme.spade.emplace("\x06");
+    theme.club.emplace("\x05");
+    for (CardFace* face : {&theme.red, &theme.black}) {
+        face->top.emplace("\xDA\xC4\xC4\xC4\xC4\xBF");
+        face->middle.emplace("\xB3    \xB3");
+        face->bottom.emplace("\xC0\xC4\xC4\xC4\xC4\xD9");
+    }
+    theme.back.top = theme.back.middle = theme.back.bottom = std::string(6, '\xB0');
+    theme.empty.top = theme.empty.middle = theme.empty.bottom = std::string(6, '\xB1');
+    return theme;
+}
+
+double cpu_seconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+void report(const char* what, int frames, long cells, double seconds) {
+    std::printf("%-14s %d frames of %ld cells: %.3f s, %.0f frames/s, %.1f us/frame\n", what,
+                frames, cells, seconds, frames / seconds, seconds / frames * 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 5000;
+    if (frames <= 0) frames = 5000;
+    std::setlocale(LC_ALL, "C.UTF-8");
+    if (!term_open_virtual("xterm-256color", 25, 80)) {
+        std::fprintf(stderr, "cannot open a virtual xterm-256color terminal\n");
+        return 1;
+    }
+    term_start_colors();
+
+    GameRule game = two_deck_game();
+    Theme theme = box_theme();
+    Card* deck = new_shuffled_deck(game, 1234);
+    Pile* table = new_game_table(game, deck);
+    reset_view_state();
+
+    // One frame to count the cells a frame writes.
+    reset_terminal_state();
+    draw_table_frame(table, theme);
+    long cells = terminal_state.cells_written;
+
+    double start = cpu_seconds();
+    for (int i = 0; i < frames; ++i) {
+        term_erase();
+        draw_table_frame(table, theme);
+        term_refresh();
+    }
+    double drawn = cpu_seconds() - start;
+
+    cchar_t cell;
+    wchar_t text[2] = {L'\x2500', L'\0'};
+    setcchar(&cell, text, A_NORMAL, 0, nullptr);
+    int rows = getmaxy(stdscr), cols = getmaxx(stdscr);
+    start = cpu_seconds();
+    for (int i = 0; i < frames; ++i) {
+        werase(stdscr);
+        for (long k = 0; k < cells; ++k)
+            mvwadd_wch(stdscr, static_cast<int>(k / cols % rows), static_cast<int>(k % cols),
+                       &cell);
+        wrefresh(stdscr);
+    }
+    double plain = cpu_seconds() - start;
+
+    report("qarn frames", frames, cells, drawn);
+    report("plain ncurses", frames, cells, plain);
+    std::printf("ratio %.2f; the table costs %.1f us per frame beyond the plain writes\n",
+                drawn / plain, (drawn - plain) / frames * 1e6);
+
+    free_game_table(table);
+    free_cards(deck);
+    term_close_virtual();
+    return 0;
+}
