@@ -1,0 +1,221 @@
+#include "config/game_parser.h"
+
+#include <string>
+#include <string_view>
+
+#include "config/catalogue.h"
+
+namespace qarn {
+
+namespace {
+
+constexpr Keyword game_keywords[] = {
+    {"name", KW_NAME},
+    {"title", KW_TITLE},
+    {"repeat", KW_REPEAT},
+    {"tableau", KW_TABLEAU},
+    {"foundation", KW_FOUNDATION},
+    {"cell", KW_CELL},
+    {"stock", KW_STOCK},
+    {"waste", KW_WASTE},
+    {"decks", KW_DECKS},
+    {"deck_suits", KW_DECK_SUITS},
+};
+
+constexpr Keyword pile_keywords[] = {
+    {"x", KW_X},
+    {"y", KW_Y},
+    {"deal", KW_DEAL},
+    {"redeal", KW_REDEAL},
+    {"hide", KW_HIDE},
+    {"first_rank", KW_FIRST_RANK},
+    {"first_suit", KW_FIRST_SUIT},
+    {"next_rank", KW_NEXT_RANK},
+    {"next_suit", KW_NEXT_SUIT},
+    {"move_group", KW_MOVE_GROUP},
+    {"from", KW_FROM},
+    {"win_rank", KW_WIN_RANK},
+    {"class", KW_CLASS},
+    {"same_class", KW_SAME_CLASS},
+    {"valid_group", KW_VALID_GROUP},
+    {"to", KW_TO},
+    {"turn", KW_TURN},
+};
+
+// The words of one rule enumeration; a word outside the table gives the fallback.
+template <typename Value> struct RuleWord {
+    std::string_view word;
+    Value value;
+};
+
+constexpr RuleWord<PileKind> pile_kind_words[] = {
+    {"none", PileKind::none},
+    {"any", PileKind::any},
+    {"tableau", PileKind::tableau},
+    {"stock", PileKind::stock},
+    {"foundation", PileKind::foundation},
+    {"cell", PileKind::cell},
+    {"waste", PileKind::waste},
+};
+
+constexpr RuleWord<SuitRule> suit_rule_words[] = {
+    {"any", SuitRule::any},
+    {"heart", SuitRule::heart},
+    {"diamond", SuitRule::diamond},
+    {"spade", SuitRule::spade},
+    {"club", SuitRule::club},
+    {"red", SuitRule::red},
+    {"black", SuitRule::black},
+    {"same", SuitRule::same},
+    {"same_color", SuitRule::same_color},
+    {"diff", SuitRule::diff},
+    {"diff_color", SuitRule::diff_color},
+};
+
+constexpr RuleWord<RankRule> rank_rule_words[] = {
+    {"a", RankRule::a},         {"2", RankRule{2}},           {"3", RankRule{3}},
+    {"4", RankRule{4}},         {"5", RankRule{5}},           {"6", RankRule{6}},
+    {"7", RankRule{7}},         {"8", RankRule{8}},           {"9", RankRule{9}},
+    {"10", RankRule{10}},       {"j", RankRule::j},           {"q", RankRule::q},
+    {"k", RankRule::k},         {"any", RankRule::any},       {"same", RankRule::same},
+    {"down", RankRule::down},   {"up", RankRule::up},         {"up_down", RankRule::up_down},
+    {"lower", RankRule::lower}, {"higher", RankRule::higher}, {"empty", RankRule::empty},
+};
+
+constexpr RuleWord<MoveGroup> move_group_words[] = {
+    {"group", MoveGroup::group},
+    {"any", MoveGroup::any},
+    {"one", MoveGroup::one},
+    {"all", MoveGroup::all},
+};
+
+// A string value looked up exactly in words.
+template <typename Value, size_t N>
+Value parse_rule_word(Source& src, const RuleWord<Value> (&words)[N], Value fallback) {
+    std::string v = read_value(src);
+    for (const RuleWord<Value>& w : words)
+        if (w.word == v) return w.value;
+    return fallback;
+}
+
+// The deck suit mask of a `deck_suits` value: h, d, s and c set their bits.
+int16_t parse_deck_suits(Source& src) {
+    std::string v = read_value(src);
+    int16_t mask = 0;
+    for (char c : v) {
+        switch (c) {
+        case 'h': mask |= DECK_HEARTS; break;
+        case 'd': mask |= DECK_DIAMONDS; break;
+        case 's': mask |= DECK_SPADES; break;
+        case 'c': mask |= DECK_CLUBS; break;
+        default: break;
+        }
+    }
+    return mask;
+}
+
+// deal value: "rest" | offset
+void parse_deal(Source& src, PileRule& rule, int16_t k) {
+    skip_blank(src);
+    std::optional<std::string> w = read_word(src);
+    if (!w)
+        rule.deal = read_offset(src, k);
+    else if (*w == "rest")
+        rule.deal = DEAL_REST;
+    else
+        report_error("undefined deal value: %s", w->c_str());
+}
+
+// repeat: count, then a block of game keywords read once per pass with its index.
+void parse_repeat(Source& src, GameRule& game) {
+    int16_t n = read_int(src);
+    SourcePosition start = save_position(src);
+    for (int16_t i = 0; i < n; ++i) {
+        restore_position(src, start);
+        parse_game_body(src, game, i);
+    }
+}
+
+} // namespace
+
+SuitRule parse_suit_rule(Source& src) {
+    return parse_rule_word(src, suit_rule_words, SuitRule::none);
+}
+
+RankRule parse_rank_rule(Source& src) {
+    return parse_rule_word(src, rank_rule_words, RankRule::none);
+}
+
+MoveGroup parse_move_group(Source& src) {
+    return parse_rule_word(src, move_group_words, MoveGroup::one);
+}
+
+PileKind parse_pile_kind(Source& src) {
+    return parse_rule_word(src, pile_kind_words, PileKind::any);
+}
+
+// pile block: '{' { pile keyword value } '}'
+std::unique_ptr<PileRule> parse_pile(Source& src, PileKind kind, int16_t k) {
+    std::unique_ptr<PileRule> rule = make_pile_rule(kind);
+    skip_blank(src);
+    expect_char('{', src);
+    for (;;) {
+        switch (read_keyword(src, pile_keywords)) {
+        case KW_X: rule->x = read_offset(src, k); break;
+        case KW_Y: rule->y = read_offset(src, k); break;
+        case KW_REDEAL: rule->redeal = read_offset(src, k); break;
+        case KW_HIDE: rule->hide = read_offset(src, k); break;
+        case KW_CLASS: rule->pile_class = read_offset(src, k); break;
+        case KW_TURN: rule->turn = read_offset(src, k); break;
+        case KW_DEAL: parse_deal(src, *rule, k); break;
+        case KW_FIRST_SUIT: rule->first_suit = parse_suit_rule(src); break;
+        case KW_NEXT_SUIT: rule->next_suit = parse_suit_rule(src); break;
+        case KW_FIRST_RANK: rule->first_rank = parse_rank_rule(src); break;
+        case KW_NEXT_RANK: rule->next_rank = parse_rank_rule(src); break;
+        case KW_WIN_RANK: rule->win_rank = parse_rank_rule(src); break;
+        case KW_MOVE_GROUP: rule->move_group = parse_move_group(src); break;
+        case KW_FROM: rule->from = parse_pile_kind(src); break;
+        case KW_TO: rule->to = parse_pile_kind(src); break;
+        case KW_SAME_CLASS: rule->same_class = parse_pile(src, kind, k); break;
+        case KW_VALID_GROUP: rule->valid_group = parse_pile(src, kind, k); break;
+        case KW_NONE:
+            skip_blank(src);
+            expect_char('}', src);
+            return rule;
+        default: break;
+        }
+    }
+}
+
+// game block: '{' { game keyword value | repeat count block | pile keyword block } '}'
+void parse_game_body(Source& src, GameRule& game, int16_t k) {
+    skip_blank(src);
+    expect_char('{', src);
+    for (;;) {
+        switch (read_keyword(src, game_keywords)) {
+        case KW_NAME: replace_string(game.name, src); break;
+        case KW_TITLE: replace_string(game.title, src); break;
+        case KW_DECKS: game.decks = read_int(src); break;
+        case KW_DECK_SUITS: game.deck_suits = parse_deck_suits(src); break;
+        case KW_REPEAT: parse_repeat(src, game); break;
+        case KW_TABLEAU: game.piles.push_back(parse_pile(src, PileKind::tableau, k)); break;
+        case KW_FOUNDATION: game.piles.push_back(parse_pile(src, PileKind::foundation, k)); break;
+        case KW_CELL: game.piles.push_back(parse_pile(src, PileKind::cell, k)); break;
+        case KW_STOCK: game.piles.push_back(parse_pile(src, PileKind::stock, k)); break;
+        case KW_WASTE: game.piles.push_back(parse_pile(src, PileKind::waste, k)); break;
+        case KW_NONE:
+            skip_blank(src);
+            expect_char('}', src);
+            return;
+        default: break;
+        }
+    }
+}
+
+void parse_game(Source& src) {
+    auto game = std::make_unique<GameRule>();
+    parse_game_body(src, *game, 0);
+    register_game(std::move(game));
+}
+
+} // namespace qarn
