@@ -9,6 +9,33 @@ namespace qarn {
 
 namespace {
 
+// Limits that keep a hostile file from exhausting the stack or the time: nested
+// repeat, same_class and valid_group blocks, and repeat passes in one game.
+constexpr int MAX_BLOCK_DEPTH = 64;
+constexpr int MAX_REPEAT_PASSES = 4096;
+
+struct GameParseState {
+    int depth = 0;         // repeat and sub-rule blocks being read, one inside the other
+    int repeat_passes = 0; // passes made so far in the current game
+    bool passes_reported = false;
+};
+
+GameParseState parse_state;
+
+// True when one more nested block may be read; reports the refusal otherwise.
+bool enter_block() {
+    if (parse_state.depth >= MAX_BLOCK_DEPTH) {
+        report_error("blocks nested too deeply");
+        return false;
+    }
+    ++parse_state.depth;
+    return true;
+}
+
+void leave_block() {
+    --parse_state.depth;
+}
+
 constexpr Keyword game_keywords[] = {
     {"name", KW_NAME},
     {"title", KW_TITLE},
@@ -127,13 +154,30 @@ void parse_deal(Source& src, PileRule& rule, int16_t k) {
 }
 
 // repeat: count, then a block of game keywords read once per pass with its index.
+// Past the limits the block is read once, or not at all, so that its '{' ends the
+// enclosing block as a stray character would.
 void parse_repeat(Source& src, GameRule& game) {
     int16_t n = read_int(src);
+    if (n <= 0 || !enter_block()) return;
     SourcePosition start = save_position(src);
     for (int16_t i = 0; i < n; ++i) {
+        if (i > 0 && parse_state.repeat_passes >= MAX_REPEAT_PASSES) {
+            if (!parse_state.passes_reported) report_error("too many repeat passes");
+            parse_state.passes_reported = true;
+            break;
+        }
+        ++parse_state.repeat_passes;
         restore_position(src, start);
         parse_game_body(src, game, i);
     }
+    leave_block();
+}
+
+// A same_class or valid_group block: a sub-rule of the pile's own kind.
+void parse_sub_rule(Source& src, std::unique_ptr<PileRule>& field, PileKind kind, int16_t k) {
+    if (!enter_block()) return;
+    field = parse_pile(src, kind, k);
+    leave_block();
 }
 
 } // namespace
@@ -176,8 +220,8 @@ std::unique_ptr<PileRule> parse_pile(Source& src, PileKind kind, int16_t k) {
         case KW_MOVE_GROUP: rule->move_group = parse_move_group(src); break;
         case KW_FROM: rule->from = parse_pile_kind(src); break;
         case KW_TO: rule->to = parse_pile_kind(src); break;
-        case KW_SAME_CLASS: rule->same_class = parse_pile(src, kind, k); break;
-        case KW_VALID_GROUP: rule->valid_group = parse_pile(src, kind, k); break;
+        case KW_SAME_CLASS: parse_sub_rule(src, rule->same_class, kind, k); break;
+        case KW_VALID_GROUP: parse_sub_rule(src, rule->valid_group, kind, k); break;
         case KW_NONE:
             skip_blank(src);
             expect_char('}', src);
@@ -189,6 +233,7 @@ std::unique_ptr<PileRule> parse_pile(Source& src, PileKind kind, int16_t k) {
 
 // game block: '{' { game keyword value | repeat count block | pile keyword block } '}'
 void parse_game_body(Source& src, GameRule& game, int16_t k) {
+    if (parse_state.depth == 0) parse_state = GameParseState{}; // a new game definition
     skip_blank(src);
     expect_char('{', src);
     for (;;) {

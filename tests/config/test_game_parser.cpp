@@ -308,6 +308,27 @@ TEST(GameRepeat, ErrorsInsideAreReportedOncePerPassAtTheSamePlace) {
     EXPECT_EQ(parsed.unread, "");
 }
 
+TEST(GameRepeat, HostileNestingIsBoundedAndReported) {
+    // Repeats that would make a billion passes stop at the pass limit, once reported.
+    ParsedGame parsed = parse_body("{ repeat 32767 { repeat 32767 { cell { } } } name big\n}");
+    EXPECT_EQ(parsed.output, "game.cfg:1:43: error: too many repeat passes\n");
+    EXPECT_EQ(parsed.game.name, "big");
+    EXPECT_EQ(parsed.unread, "");
+    EXPECT_LE(parsed.game.piles.size(), 4096u + 64u);
+
+    // Sub-rules nested beyond the depth limit are refused; the stray '{' then ends
+    // the blocks around it, and nothing overflows.
+    std::string deep = "{ tableau { ";
+    for (int i = 0; i < 100000; ++i) deep += "same_class { ";
+    parsed = parse_body(deep);
+    EXPECT_NE(parsed.output.find("error: blocks nested too deeply\n"), std::string::npos);
+    ASSERT_EQ(parsed.game.piles.size(), 1u);
+    int depth = 0;
+    for (const PileRule* r = parsed.game.piles[0].get(); r->same_class; r = r->same_class.get())
+        ++depth;
+    EXPECT_EQ(depth, 64);
+}
+
 TEST(GameSubRules, StartFromTheDefaultsOfTheEnclosingKind) {
     ParsedGame parsed = parse_body("{\n"
                                    " repeat 2 {\n"
