@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/catalogue.h"
+#include "config/config_file.h"
+
 #include <functional>
 #include <string>
 
@@ -205,6 +208,38 @@ TEST(Lexer, SavedPositionsRestoreOffsetLineAndColumn) {
     EXPECT_EQ(read_word(src), "two");
     EXPECT_EQ(reader_state.line, 2);
     EXPECT_EQ(reader_state.column, 6);
+}
+
+} // namespace
+} // namespace qarn
+
+namespace qarn {
+namespace {
+
+// How errors inside blocks recover, seen through whole files.
+TEST(LexerRecovery, StrayTokensEndTheBlockWhereTheyStand) {
+    struct Case {
+        int line;
+        const char* text;
+        const char* output;
+    } cases[] = {
+        {__LINE__, "theme x }\n", "t.cfg:1:8: error: unexpected 'x', expected '{'\n"},
+        {__LINE__, "game {\n name g\n  abc 1\n}\n",
+         "t.cfg:3:6: error: undefined keyword: abc\n"
+         "t.cfg:3:8: error: unexpected '1', expected '}'\n"},
+        {__LINE__, "game {\n name g\n  abc def\n}\n",
+         "t.cfg:3:6: error: undefined keyword: abc\n"
+         "t.cfg:3:10: error: undefined keyword: def\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        reset_reader_state();
+        reset_catalogues();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(read_config_text("t.cfg", c.text));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    }
+    reset_catalogues();
 }
 
 } // namespace
