@@ -124,6 +124,11 @@ TestDeal::TestDeal(GameRule g, uint16_t seed) : game(std::move(g)) {
     table = new_game_table(game, deck);
 }
 
+TestDeal::TestDeal(const GameRule* shared, uint16_t seed) {
+    deck = new_shuffled_deck(*shared, seed);
+    table = new_game_table(*shared, deck);
+}
+
 TestDeal::~TestDeal() {
     free_game_table(table);
     free_cards(deck);

@@ -32,9 +32,10 @@ void place_cards(Pile* pile, std::string_view text);
 // A pile of the given kind with its defaults, added at the end of the game.
 PileRule& add_pile(GameRule& game, PileKind kind);
 
-// One deal: the game, its deck and its table, released together.
+// One deal: its deck and its table, released together, and the game when the deal
+// owns it.
 struct TestDeal {
-    GameRule game;
+    GameRule game; // empty when the deal was made from a game it does not own
     Card* deck = nullptr;
     Pile* table = nullptr;
 
@@ -42,6 +43,8 @@ struct TestDeal {
     explicit TestDeal(GameRule g);
     // The seeded deal of the game.
     TestDeal(GameRule g, uint16_t seed);
+    // The seeded deal of a game owned elsewhere, such as a catalogue.
+    TestDeal(const GameRule* shared, uint16_t seed);
     ~TestDeal();
     TestDeal(const TestDeal&) = delete;
     TestDeal& operator=(const TestDeal&) = delete;
