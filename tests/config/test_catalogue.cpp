@@ -35,6 +35,12 @@ std::string read_order() {
     return order;
 }
 
+// The title of a record found, or "(none)", so that a failed lookup fails the test
+// without a crash.
+template <typename Record> std::string title_of(const Record* record) {
+    return record ? record->title.value_or("-") : "(none)";
+}
+
 template <typename Record> std::string titles(const std::vector<Record*>& list) {
     std::string all;
     for (const Record* r : list)
@@ -93,10 +99,9 @@ void check_registration(void (*add)(std::unique_ptr<Record>), Record* (*find)(st
 
     EXPECT_EQ(titles(list()), "first capital second empty");
     EXPECT_EQ(owned.size(), 4u); // the nameless one is not kept
-    ASSERT_NE(find("klondike"), nullptr);
-    EXPECT_EQ(find("klondike")->title, "first");
-    EXPECT_EQ(find("Klondike")->title, "capital");
-    EXPECT_EQ(find("")->title, "empty");
+    EXPECT_EQ(title_of(find("klondike")), "first");
+    EXPECT_EQ(title_of(find("Klondike")), "capital");
+    EXPECT_EQ(title_of(find("")), "empty");
     EXPECT_EQ(find("KLONDIKE"), nullptr);
     EXPECT_EQ(find("klondike "), nullptr);
 }
@@ -257,8 +262,8 @@ TEST_F(Catalogue, LaterDirectoryShadowsEarlierAndConfigurationShadowsBoth) {
 
     load_all_games();
     EXPECT_EQ(titles(list_games()), "config.x B.y A.x A.y");
-    EXPECT_EQ(find_game("x")->title, "config.x");
-    EXPECT_EQ(find_game("y")->title, "B.y");
+    EXPECT_EQ(title_of(find_game("x")), "config.x");
+    EXPECT_EQ(title_of(find_game("y")), "B.y");
 }
 
 TEST_F(Catalogue, ThemesAreLookedUpLikeGames) {

@@ -34,6 +34,12 @@ Read read_file(const std::string& path) {
     return {ok, testing::internal::GetCapturedStdout()};
 }
 
+// A variable's value, or "(null)".
+std::string var(std::string_view name) {
+    const std::string* value = get_config_var(name);
+    return value ? *value : "(null)";
+}
+
 // The values that every read leaves behind: no file current, no nesting.
 void expect_between_files() {
     EXPECT_FALSE(reader_state.file_name.has_value());
@@ -173,8 +179,7 @@ TEST_F(ConfigFile, ConfigVariablesLastValueWinsExactly) {
     ASSERT_NE(get_config_var("default_game"), nullptr);
     const std::string* game = get_config_var("default_game");
     EXPECT_EQ(*game, "Klondike  ");
-    ASSERT_NE(get_config_var("default_theme"), nullptr);
-    EXPECT_EQ(*get_config_var("default_theme"), "plain");
+    EXPECT_EQ(var("default_theme"), "plain");
     EXPECT_EQ(get_config_var("Default_game"), nullptr);
     EXPECT_EQ(get_config_var("default"), nullptr);
     ASSERT_EQ(config_variables.entries.size(), 3u);
@@ -184,7 +189,7 @@ TEST_F(ConfigFile, ConfigVariablesLastValueWinsExactly) {
     for (int i = 0; i < 100; ++i)
         set_config_var("default_theme", std::to_string(i));
     EXPECT_EQ(*game, "Klondike  ");
-    EXPECT_EQ(*get_config_var("default_theme"), "99");
+    EXPECT_EQ(var("default_theme"), "99");
 }
 
 TEST_F(ConfigFile, PathValuesRelativeToTheFileAbsoluteUnchanged) {
@@ -417,7 +422,7 @@ TEST_F(ConfigFile, BadInputNeverStopsTheReader) {
     // An unterminated quote takes the rest of the file as the value.
     Read r = read_text("q.cfg", "default_game \"open\nshow_menu 1\n");
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(*get_config_var("default_game"), "open\nshow_menu 1\n");
+    EXPECT_EQ(var("default_game"), "open\nshow_menu 1\n");
     EXPECT_EQ(settings.show_menu, 0);
 
     // Random mixtures of tokens, stray bytes and missing files: each read ends, with
