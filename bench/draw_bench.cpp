@@ -1,7 +1,8 @@
-// Draws frames of a dealt two-deck game on a virtual 80x25 terminal and, for
-// comparison, writes the same number of cells per frame with plain ncurses calls.
-// Usage: draw_bench [frames]. Prints frames per second of both and what a frame of
-// the table costs beyond the plain writes.
+// Draws frames of a dealt two-deck game in the bundled classic theme on a virtual
+// 80x25 terminal and, for comparison, writes the same number of cells per frame with
+// plain ncurses calls. Usage: draw_bench [frames]. Prints frames per second of both
+// and what a frame of the table costs beyond the plain writes. The game is wider than
+// the terminal, so the output that passes the right edge is cut as well.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
@@ -11,11 +12,14 @@
 #include <ctime>
 #include <memory>
 
+#include "config/catalogue.h"
+#include "config/config_file.h"
 #include "config/game_records.h"
 #include "config/theme_records.h"
 #include "engine/card.h"
 #include "engine/table.h"
 #include "screen/frame.h"
+#include "screen/glyphs.h"
 #include "screen/terminal.h"
 #include "screen/view_state.h"
 
@@ -44,23 +48,6 @@ GameRule two_deck_game() {
     return game;
 }
 
-Theme box_theme() {
-    Theme theme;
-    theme.utf8 = 0;
-    theme.heart.emplace("\x03");
-    theme.diamond.emplace("\x04");
-    theme.spade.emplace("\x06");
-    theme.club.emplace("\x05");
-    for (CardFace* face : {&theme.red, &theme.black}) {
-        face->top.emplace("\xDA\xC4\xC4\xC4\xC4\xBF");
-        face->middle.emplace("\xB3    \xB3");
-        face->bottom.emplace("\xC0\xC4\xC4\xC4\xC4\xD9");
-    }
-    theme.back.top = theme.back.middle = theme.back.bottom = std::string(6, '\xB0');
-    theme.empty.top = theme.empty.middle = theme.empty.bottom = std::string(6, '\xB1');
-    return theme;
-}
-
 double cpu_seconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -76,6 +63,13 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 5000;
     if (frames <= 0) frames = 5000;
     std::setlocale(LC_ALL, "C.UTF-8");
+    const std::string theme_file = QARN_SOURCE_DIR "/themes/classic";
+    Theme* theme = read_config_file(theme_file) ? find_theme("classic") : nullptr;
+    if (!theme) {
+        std::fprintf(stderr, "cannot read the classic theme from %s\n", theme_file.c_str());
+        return 1;
+    }
+    convert_theme_utf8(*theme);
     if (!term_open_virtual("xterm-256color", 25, 80)) {
         std::fprintf(stderr, "cannot open a virtual xterm-256color terminal\n");
         return 1;
@@ -83,20 +77,19 @@ int main(int argc, char** argv) {
     term_start_colors();
 
     GameRule game = two_deck_game();
-    Theme theme = box_theme();
     Card* deck = new_shuffled_deck(game, 1234);
     Pile* table = new_game_table(game, deck);
     reset_view_state();
 
     // One frame to count the cells a frame writes.
     reset_terminal_state();
-    draw_table_frame(table, theme);
+    draw_table_frame(table, *theme);
     long cells = terminal_state.cells_written;
 
     double start = cpu_seconds();
     for (int i = 0; i < frames; ++i) {
         term_erase();
-        draw_table_frame(table, theme);
+        draw_table_frame(table, *theme);
         term_refresh();
     }
     double drawn = cpu_seconds() - start;
