@@ -20,21 +20,6 @@ void reset_game_start_state() {
     game_start_state = GameStartState{};
 }
 
-namespace {
-
-// The deck placeholder followed by the cards of `game` shuffled from `seed`.
-Card* shuffled_deck(const GameRule& game, uint16_t seed) {
-    srand(seed);
-    Card* deck = build_deck(game.decks, game.deck_suits);
-    if (deck->next) {
-        Card* first = cut_before(deck->next);
-        append_cards(deck, shuffle_cards(first));
-    }
-    return deck;
-}
-
-} // namespace
-
 void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     if (theme->utf8) {
         std::printf("Converting UTF8 theme\n");
@@ -58,7 +43,7 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     term_set_escdelay(25);
 
     for (;;) {
-        Card* deck = shuffled_deck(*game, seed);
+        Card* deck = new_shuffled_deck(*game, seed);
         Pile* table = new_game_table(*game, deck);
         game_start_state.games_started++;
         PlayResult result = play_game(&game, &theme, table);

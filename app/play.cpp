@@ -29,11 +29,13 @@ PlayResult play_game([[maybe_unused]] GameRule** game, Theme** theme, Pile* tabl
     clear_history();
     engine_state.score = 0;
     view_state.scroll = 0;
+    view_state.marks_x = view_state.marks_y = 0;
     term_background(PAIR_TABLE);
     term_refresh();
 
     for (;;) {
         draw_table_frame(table, **theme);
+        draw_cursor_marks(**theme);
         term_refresh();
         if (!settings.alt_cursor) place_terminal_cursor(**theme);
         int key = term_read_key();
