@@ -1,5 +1,5 @@
-// Helpers for the configuration tests: a temporary directory that removes itself,
-// and a reset of every piece of process-wide configuration state.
+// Helpers for the configuration tests: sources made from text, a temporary directory
+// that removes itself, and a reset of every piece of process-wide configuration state.
 #pragma once
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/catalogue.h"
 #include "config/config_file.h"
@@ -19,6 +20,18 @@ inline void reset_config_state() {
     reset_settings();
     reset_config_variables();
     reset_catalogues();
+}
+
+// Text to lex as the file `file_name`, from a fresh reader state.
+inline Source make_source(std::string text, const char* file_name) {
+    reset_reader_state();
+    reader_state.file_name = file_name;
+    return Source{std::move(text), 0};
+}
+
+// What the readers have left unread.
+inline std::string rest(const Source& src) {
+    return src.bytes.substr(src.pos);
 }
 
 // A fresh directory under the system's temporary directory, removed with its

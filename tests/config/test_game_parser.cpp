@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config_test_support.h"
+
 #include <sstream>
 #include <string>
 
@@ -12,14 +14,10 @@
 namespace qarn {
 namespace {
 
-Source make_source(std::string text) {
-    reset_reader_state();
-    reader_state.file_name = "game.cfg";
-    return Source{std::move(text), 0};
-}
+using testing_support::rest;
 
-std::string rest(const Source& src) {
-    return src.bytes.substr(src.pos);
+Source make_source(std::string text) {
+    return testing_support::make_source(std::move(text), "game.cfg");
 }
 
 // Every stored field of a rule but its sub-rules, in field order.
@@ -319,7 +317,8 @@ TEST(GameRepeat, HostileNestingIsBoundedAndReported) {
     // Sub-rules nested beyond the depth limit are refused; the stray '{' then ends
     // the blocks around it, and nothing overflows.
     std::string deep = "{ tableau { ";
-    for (int i = 0; i < 100000; ++i) deep += "same_class { ";
+    for (int i = 0; i < 100000; ++i)
+        deep += "same_class { ";
     parsed = parse_body(deep);
     EXPECT_NE(parsed.output.find("error: blocks nested too deeply\n"), std::string::npos);
     ASSERT_EQ(parsed.game.piles.size(), 1u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config_test_support.h"
+
 #include "config/catalogue.h"
 #include "config/config_file.h"
 
@@ -11,13 +13,11 @@
 namespace qarn {
 namespace {
 
-Source make_source(std::string text) {
-    reset_reader_state();
-    reader_state.file_name = "test.cfg";
-    return Source{std::move(text), 0};
-}
+using testing_support::rest;
 
-std::string rest(const Source& src) { return src.bytes.substr(src.pos); }
+Source make_source(std::string text) {
+    return testing_support::make_source(std::move(text), "test.cfg");
+}
 
 // What a reader returned, as text, so one table covers every reader.
 using Reader = std::function<std::string(Source&)>;
@@ -43,7 +43,7 @@ TEST(Lexer, TokenShapesAndWhatStaysUnread) {
         {__LINE__, "utf8=1", &word, "word:utf8", "=1"},
         {__LINE__, "_name", &word, "null", "_name"},
         {__LINE__, "9lives", &word, "null", "9lives"},
-        {__LINE__, " name", &word, "null", " name"},  // no blanks skipped
+        {__LINE__, " name", &word, "null", " name"}, // no blanks skipped
         {__LINE__, "Game", &word, "word:Game", ""},
         {__LINE__, "na\xe9me", &word, "word:na", "\xe9me"},
         {__LINE__, "", &word, "null", ""},
@@ -82,11 +82,10 @@ TEST(Lexer, ReadOffsetUsesTheRepeatIndex) {
         int16_t result;
         const char* unread;
     } cases[] = {
-        {__LINE__, "3", 4, 3, ""},          {__LINE__, "3+2", 4, 11, ""},
-        {__LINE__, "3+", 4, 7, ""},         {__LINE__, "0+-1", 4, -4, ""},
-        {__LINE__, "2+3", 4, 14, ""},       {__LINE__, "2+", 4, 6, ""},
-        {__LINE__, "2 +3", 4, 2, " +3"},    {__LINE__, "2+ 3", 4, 14, ""},
-        {__LINE__, "3+1", 0, 3, ""},        {__LINE__, "1+1 }", 6, 7, " }"},
+        {__LINE__, "3", 4, 3, ""},       {__LINE__, "3+2", 4, 11, ""},  {__LINE__, "3+", 4, 7, ""},
+        {__LINE__, "0+-1", 4, -4, ""},   {__LINE__, "2+3", 4, 14, ""},  {__LINE__, "2+", 4, 6, ""},
+        {__LINE__, "2 +3", 4, 2, " +3"}, {__LINE__, "2+ 3", 4, 14, ""}, {__LINE__, "3+1", 0, 3, ""},
+        {__LINE__, "1+1 }", 6, 7, " }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case at line " << c.line);
@@ -140,7 +139,7 @@ TEST(Lexer, ExpectCharConsumesWhatItLooksAt) {
     EXPECT_TRUE(expect_char('{', src));
     EXPECT_FALSE(expect_char('}', src));
     EXPECT_EQ(rest(src), "");
-    EXPECT_FALSE(expect_char('}', src));  // at the end of the file
+    EXPECT_FALSE(expect_char('}', src)); // at the end of the file
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "test.cfg:1:3: error: unexpected 'x', expected '}'\n"
               "test.cfg:1:4: error: unexpected '\xff', expected '}'\n");
@@ -164,7 +163,7 @@ TEST(Lexer, LinesAndColumnsFollowLineFeedsOnly) {
     EXPECT_EQ(lf, '\n');
     EXPECT_EQ(reader_state.line, 2);
     EXPECT_EQ(reader_state.column, 1);
-    unread_char(lf, src);  // back to the end of the previous line
+    unread_char(lf, src); // back to the end of the previous line
     EXPECT_EQ(reader_state.line, 1);
     EXPECT_EQ(reader_state.column, 3);
     EXPECT_EQ(rest(src), "\ncd");
@@ -179,7 +178,7 @@ TEST(Lexer, LinesAndColumnsFollowLineFeedsOnly) {
     EXPECT_EQ(read_value(src), "b");
     EXPECT_EQ(read_value(src), "c");
     EXPECT_EQ(reader_state.line, 1);
-    EXPECT_EQ(reader_state.column, 7);  // five bytes and the end of the file
+    EXPECT_EQ(reader_state.column, 7); // five bytes and the end of the file
 }
 
 TEST(Lexer, ThePushedBackEndOfFileIsReadAgain) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config_test_support.h"
+
 #include <string>
 
 #include "config/catalogue.h"
@@ -11,14 +13,10 @@
 namespace qarn {
 namespace {
 
-Source make_source(std::string text) {
-    reset_reader_state();
-    reader_state.file_name = "theme.cfg";
-    return Source{std::move(text), 0};
-}
+using testing_support::rest;
 
-std::string rest(const Source& src) {
-    return src.bytes.substr(src.pos);
+Source make_source(std::string text) {
+    return testing_support::make_source(std::move(text), "theme.cfg");
 }
 
 // "fg/bg", each number followed by ":name" when a name is stored.
