@@ -1,7 +1,6 @@
 #!/bin/bash
-# Keys of the first play loop: unbound keys change nothing, control-L repaints a
-# screen that something else wrote over, a resize redraws at the new size, and 'q'
-# quits with status 0.
+# Keys that every play loop has: control-L repaints a screen that something else
+# wrote over, a resize redraws at the new size, and 'q' quits with status 0.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/deal.sh"
 
@@ -21,13 +20,6 @@ qt_scribble "GARBAGE ON THE SCREEN"
 qt_send C-l
 qt_wait_for_screen "$QT_DIR/expected"
 qt_pass "control-L repaints the whole screen"
-
-# Keys are read in order: once control-L has repainted, the keys before it were read.
-qt_send x j Space Enter 5 Up
-qt_scribble "MORE GARBAGE"
-qt_send C-l
-qt_wait_for_screen "$QT_DIR/expected"
-qt_pass "unbound keys change nothing"
 
 qt_tmux resize-window -t app -x 100 -y 30
 qt_wait_for_screen "$QT_DIR/expected-large"
