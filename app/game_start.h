@@ -12,7 +12,6 @@ namespace qarn {
 
 struct GameStartState {
     uint16_t games_started = 0; // deals begun in this run; mixed into later seeds
-    bool colors = false;        // the theme's colours are in use (not -m, colour terminal)
 };
 
 extern GameStartState game_start_state;

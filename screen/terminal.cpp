@@ -14,7 +14,6 @@ namespace qarn {
 static_assert(term_key::none == ERR);
 static_assert(term_key::down == KEY_DOWN && term_key::up == KEY_UP);
 static_assert(term_key::left == KEY_LEFT && term_key::right == KEY_RIGHT);
-static_assert(term_key::home == KEY_HOME && term_key::backspace == KEY_BACKSPACE);
 static_assert(term_key::shift_down == KEY_SF && term_key::shift_up == KEY_SR);
 static_assert(term_key::shift_left == KEY_SLEFT && term_key::shift_right == KEY_SRIGHT);
 static_assert(term_key::mouse == KEY_MOUSE && term_key::resize == KEY_RESIZE);
@@ -276,10 +275,6 @@ void term_erase() {
     cursor_moved();
 }
 
-void term_clear_to_eol() {
-    if (!terminal_state.off_screen && !terminal_state.last_cell_written) wclrtoeol(stdscr);
-}
-
 void term_refresh() {
     wrefresh(stdscr);
 }
@@ -381,10 +376,6 @@ void term_put_box(BoxChar box_char) {
     case BoxChar::vline: cell = WACS_VLINE; break;
     }
     write_cell(*cell, 1);
-}
-
-bool term_has_colors() {
-    return has_colors();
 }
 
 bool term_start_colors() {

@@ -33,8 +33,6 @@ constexpr int down = 0402;
 constexpr int up = 0403;
 constexpr int left = 0404;
 constexpr int right = 0405;
-constexpr int home = 0406;
-constexpr int backspace = 0407;
 constexpr int shift_down = 0520; // scroll-forward: shifted down arrow
 constexpr int shift_up = 0521;   // scroll-backward: shifted up arrow
 constexpr int shift_left = 0611;
@@ -113,7 +111,6 @@ bool term_move(int row, int col); // false (and later output dropped) when off t
 // Whole-screen operations.
 void term_clear(); // erases the screen and repaints it completely at the next refresh
 void term_erase();
-void term_clear_to_eol();
 void term_refresh();
 void term_background(int pair); // the background of the standard screen: blanks in pair
 
@@ -137,7 +134,6 @@ void term_put_box(BoxChar box_char);
 
 // Colours. term_start_colors starts colour and lets -1 mean the terminal's own
 // colour; it returns false when the terminal has no colours.
-bool term_has_colors();
 bool term_start_colors();
 int term_colors();      // COLORS
 int term_color_pairs(); // COLOR_PAIRS
