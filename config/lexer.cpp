@@ -9,18 +9,6 @@ ReaderState reader_state;
 
 void reset_reader_state() { reader_state = ReaderState{}; }
 
-namespace {
-
-// Character classes as in the C locale; the end-of-file marker and bytes 128-255
-// belong to none of them.
-bool is_blank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-} // namespace
-
 int read_char(Source& src) {
     ReaderState& r = reader_state;
     if (src.pos >= src.bytes.size()) {

@@ -15,6 +15,14 @@ namespace qarn {
 // The end-of-file marker returned by read_char; it belongs to no character class.
 constexpr int END_OF_FILE = -1;
 
+// Character classes as in the C locale; the end-of-file marker and bytes 128-255
+// belong to none of them.
+constexpr bool is_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+constexpr bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
 // The bytes of one configuration source and the reading position in them.
 struct Source {
     std::string bytes;

@@ -64,10 +64,6 @@ constexpr FormatWord format_words[] = {
     {"rank", TextFormat::rank},
 };
 
-bool is_digit(int c) {
-    return c >= '0' && c <= '9';
-}
-
 TextFormat parse_text_format(Source& src) {
     std::string v = read_value(src);
     for (const FormatWord& w : format_words)
