@@ -15,13 +15,35 @@ namespace qarn {
 enum class PileKind : uint8_t { none = 0, any, tableau, stock, foundation, cell, waste };
 
 enum class SuitRule : uint8_t {
-    none = 0, any, heart, diamond, spade, club, red, black, same, same_color, diff, diff_color
+    none = 0,
+    any,
+    heart,
+    diamond,
+    spade,
+    club,
+    red,
+    black,
+    same,
+    same_color,
+    diff,
+    diff_color
 };
 
 // 1 to 13 are the card ranks ace to king; the named values above them are rules.
 enum class RankRule : uint8_t {
-    none = 0, a = 1, j = 11, q = 12, k = 13,
-    any = 14, same, down, up, up_down, lower, higher, empty
+    none = 0,
+    a = 1,
+    j = 11,
+    q = 12,
+    k = 13,
+    any = 14,
+    same,
+    down,
+    up,
+    up_down,
+    lower,
+    higher,
+    empty
 };
 
 enum class MoveGroup : uint8_t { group = 0, any, one, all };
@@ -32,15 +54,17 @@ constexpr int16_t DEAL_REST = 32767;
 // Deck suit mask bits of `deck_suits`.
 constexpr int16_t DECK_HEARTS = 1, DECK_DIAMONDS = 2, DECK_SPADES = 4, DECK_CLUBS = 8;
 
-constexpr bool is_card_rank(RankRule r) { return r >= RankRule::a && r <= RankRule::k; }
+constexpr bool is_card_rank(RankRule r) {
+    return r >= RankRule::a && r <= RankRule::k;
+}
 
 struct PileRule {
     PileKind kind = PileKind::any;
     int16_t x = 0;
     int16_t y = 0;
     int16_t deal = 0;
-    int16_t redeal = -1;   // allowed redeals, -1 without limit
-    int16_t hide = 0;      // n > 0: n bottom cards face down; n < 0: all but the top -n
+    int16_t redeal = -1; // allowed redeals, -1 without limit
+    int16_t hide = 0;    // n > 0: n bottom cards face down; n < 0: all but the top -n
     SuitRule first_suit = SuitRule::any;
     RankRule first_rank = RankRule::any;
     SuitRule next_suit = SuitRule::any;
@@ -51,8 +75,8 @@ struct PileRule {
     RankRule win_rank = RankRule::none;
     int16_t pile_class = 0;
     int16_t turn = 0;
-    std::unique_ptr<PileRule> same_class;   // rules for moves from a pile of the same class
-    std::unique_ptr<PileRule> valid_group;  // building rule a moved group must follow
+    std::unique_ptr<PileRule> same_class;  // rules for moves from a pile of the same class
+    std::unique_ptr<PileRule> valid_group; // building rule a moved group must follow
 };
 
 // A rule of the given kind with the common defaults and those of its kind.
@@ -87,7 +111,7 @@ struct GameRule {
     std::optional<std::string> title;
     int16_t decks = 1;
     int16_t deck_suits = 15;
-    std::vector<std::unique_ptr<PileRule>> piles;  // in the order of the pile blocks
+    std::vector<std::unique_ptr<PileRule>> piles; // in the order of the pile blocks
 };
 
 } // namespace qarn

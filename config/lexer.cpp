@@ -7,7 +7,9 @@ namespace qarn {
 
 ReaderState reader_state;
 
-void reset_reader_state() { reader_state = ReaderState{}; }
+void reset_reader_state() {
+    reader_state = ReaderState{};
+}
 
 int read_char(Source& src) {
     ReaderState& r = reader_state;
@@ -41,7 +43,8 @@ void skip_blank(Source& src) {
         int c = read_char(src);
         if (is_blank(c)) continue;
         if (c == '#') {
-            do c = read_char(src);
+            do
+                c = read_char(src);
             while (c != '\n' && c != END_OF_FILE);
             continue;
         }
@@ -71,7 +74,8 @@ std::string read_value(Source& src) {
     int c = read_char(src);
     if (c == '"') {
         // Everything up to the closing quote, line breaks and '#' included.
-        while ((c = read_char(src)) != '"' && c != END_OF_FILE) value.push_back(static_cast<char>(c));
+        while ((c = read_char(src)) != '"' && c != END_OF_FILE)
+            value.push_back(static_cast<char>(c));
         return value;
     }
     unread_char(c, src);
@@ -84,14 +88,16 @@ std::string read_value(Source& src) {
             return value;
         }
         if (c == '#') {
-            unread_char(c, src);  // the comment is skipped by the next reader
+            unread_char(c, src); // the comment is skipped by the next reader
             return value;
         }
         value.push_back(static_cast<char>(c));
     }
 }
 
-void replace_string(std::optional<std::string>& field, Source& src) { field = read_value(src); }
+void replace_string(std::optional<std::string>& field, Source& src) {
+    field = read_value(src);
+}
 
 int16_t read_int(Source& src) {
     skip_blank(src);
@@ -102,7 +108,7 @@ int16_t read_int(Source& src) {
         c = read_char(src);
     }
     if (!is_digit(c)) {
-        unread_char(c, src);  // a '-' that was read stays consumed
+        unread_char(c, src); // a '-' that was read stays consumed
         return 0;
     }
     // 16-bit arithmetic that wraps without any check.
@@ -124,7 +130,8 @@ int16_t read_offset(Source& src, int16_t k) {
     }
     int16_t b = read_int(src);
     if (b == 0) b = 1;
-    return static_cast<int16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b) * static_cast<uint16_t>(k));
+    return static_cast<int16_t>(static_cast<uint16_t>(a) +
+                                static_cast<uint16_t>(b) * static_cast<uint16_t>(k));
 }
 
 int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {

@@ -20,13 +20,17 @@ constexpr int END_OF_FILE = -1;
 constexpr bool is_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-constexpr bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // The bytes of one configuration source and the reading position in them.
 struct Source {
     std::string bytes;
-    size_t pos = 0;  // offset of the next byte to read
+    size_t pos = 0; // offset of the next byte to read
 };
 
 // A reading position recorded by save_position.
@@ -38,28 +42,90 @@ struct SourcePosition {
 
 // Where reading stands; one for the whole program.
 struct ReaderState {
-    std::optional<std::string> file_name;  // the file being read, none between files
+    std::optional<std::string> file_name; // the file being read, none between files
     int line = 1;
-    int column = 1;                  // 1 + characters consumed on the current line
-    int column_before_newline = 1;   // the column when the last line feed was read
-    bool error = false;              // set by report_error
-    int include_depth = 0;           // files being read, one inside the other
+    int column = 1;                // 1 + characters consumed on the current line
+    int column_before_newline = 1; // the column when the last line feed was read
+    bool error = false;            // set by report_error
+    int include_depth = 0;         // files being read, one inside the other
 };
 
 extern ReaderState reader_state;
 void reset_reader_state();
 
 enum KeywordId : uint8_t {
-    KW_NONE = 0, KW_UNDEFINED, KW_THEME, KW_GAME, KW_NAME, KW_TITLE, KW_HEART, KW_DIAMOND,
-    KW_SPADE, KW_CLUB, KW_WIDTH, KW_HEIGHT, KW_TOP, KW_MIDDLE, KW_BOTTOM, KW_EMPTY, KW_BACK,
-    KW_RED, KW_BLACK, KW_COLOR, KW_FG, KW_BG, KW_REPEAT, KW_FOUNDATION, KW_TABLEAU, KW_STOCK,
-    KW_WASTE, KW_CELL, KW_X, KW_Y, KW_DEAL, KW_HIDE, KW_FIRST_RANK, KW_FIRST_SUIT,
-    KW_NEXT_RANK, KW_NEXT_SUIT, KW_MOVE_GROUP, KW_FROM, KW_WIN_RANK, KW_REDEAL, KW_X_SPACING,
-    KW_Y_SPACING, KW_X_MARGIN, KW_Y_MARGIN, KW_LEFT_PADDING, KW_RIGHT_PADDING, KW_INCLUDE,
-    KW_GAME_DIR, KW_THEME_DIR, KW_DEFAULT_GAME, KW_DEFAULT_THEME, KW_CLASS, KW_SAME_CLASS,
-    KW_SCORES, KW_SCORES_FILE, KW_STATS, KW_STATS_FILE, KW_SHOW_SCORE, KW_SMART_CURSOR,
-    KW_KEEP_VERTICAL_POSITION, KW_ALT_CURSOR, KW_RANK, KW_TEXT, KW_ALIGN, KW_FORMAT, KW_UTF8,
-    KW_DECKS, KW_DECK_SUITS, KW_VALID_GROUP, KW_TO = 70, KW_TURN, KW_SHOW_MENU
+    KW_NONE = 0,
+    KW_UNDEFINED,
+    KW_THEME,
+    KW_GAME,
+    KW_NAME,
+    KW_TITLE,
+    KW_HEART,
+    KW_DIAMOND,
+    KW_SPADE,
+    KW_CLUB,
+    KW_WIDTH,
+    KW_HEIGHT,
+    KW_TOP,
+    KW_MIDDLE,
+    KW_BOTTOM,
+    KW_EMPTY,
+    KW_BACK,
+    KW_RED,
+    KW_BLACK,
+    KW_COLOR,
+    KW_FG,
+    KW_BG,
+    KW_REPEAT,
+    KW_FOUNDATION,
+    KW_TABLEAU,
+    KW_STOCK,
+    KW_WASTE,
+    KW_CELL,
+    KW_X,
+    KW_Y,
+    KW_DEAL,
+    KW_HIDE,
+    KW_FIRST_RANK,
+    KW_FIRST_SUIT,
+    KW_NEXT_RANK,
+    KW_NEXT_SUIT,
+    KW_MOVE_GROUP,
+    KW_FROM,
+    KW_WIN_RANK,
+    KW_REDEAL,
+    KW_X_SPACING,
+    KW_Y_SPACING,
+    KW_X_MARGIN,
+    KW_Y_MARGIN,
+    KW_LEFT_PADDING,
+    KW_RIGHT_PADDING,
+    KW_INCLUDE,
+    KW_GAME_DIR,
+    KW_THEME_DIR,
+    KW_DEFAULT_GAME,
+    KW_DEFAULT_THEME,
+    KW_CLASS,
+    KW_SAME_CLASS,
+    KW_SCORES,
+    KW_SCORES_FILE,
+    KW_STATS,
+    KW_STATS_FILE,
+    KW_SHOW_SCORE,
+    KW_SMART_CURSOR,
+    KW_KEEP_VERTICAL_POSITION,
+    KW_ALT_CURSOR,
+    KW_RANK,
+    KW_TEXT,
+    KW_ALIGN,
+    KW_FORMAT,
+    KW_UTF8,
+    KW_DECKS,
+    KW_DECK_SUITS,
+    KW_VALID_GROUP,
+    KW_TO = 70,
+    KW_TURN,
+    KW_SHOW_MENU
 };
 
 struct Keyword {

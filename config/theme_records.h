@@ -37,12 +37,12 @@ struct CardFace {
     std::optional<std::string> bottom;
     int16_t left_padding = 1;
     int16_t right_padding = 1;
-    std::vector<FaceText> texts;  // newest first: the element written last comes first
+    std::vector<FaceText> texts; // newest first: the element written last comes first
 };
 
 struct ColorDefinition {
-    std::optional<std::string> name;  // null when the colour was given by number
-    int16_t index = 0;                // its number; assigned at run time for a named colour
+    std::optional<std::string> name; // null when the colour was given by number
+    int16_t index = 0;               // its number; assigned at run time for a named colour
     int16_t red = 0, green = 0, blue = 0;
     int16_t saved_red = 0, saved_green = 0, saved_blue = 0;
 };
@@ -54,7 +54,7 @@ struct Theme {
     std::optional<std::string> spade;
     std::optional<std::string> diamond;
     std::optional<std::string> club;
-    std::array<std::string, 13> rank_labels{"A", "2", "3", "4", "5", "6", "7",
+    std::array<std::string, 13> rank_labels{"A", "2", "3",  "4", "5", "6", "7",
                                             "8", "9", "10", "J", "Q", "K"};
     int16_t width = 6;
     int16_t height = 4;
@@ -63,7 +63,7 @@ struct Theme {
     int16_t x_margin = 2;
     int16_t y_margin = 1;
     int16_t utf8 = 1;
-    std::vector<ColorDefinition> color_definitions;  // newest first
+    std::vector<ColorDefinition> color_definitions; // newest first
     ColorPair default_colors;
     CardFace empty;
     CardFace back;

@@ -9,7 +9,7 @@
 namespace qarn {
 
 // Suit code bits.
-constexpr uint8_t SUIT_PLACEHOLDER = 1;  // not a card
+constexpr uint8_t SUIT_PLACEHOLDER = 1; // not a card
 constexpr uint8_t SUIT_RED = 2;
 constexpr uint8_t SUIT_BLACK = 4;
 constexpr uint8_t SUIT_SECOND = 8;       // the second suit of its colour
@@ -21,18 +21,24 @@ constexpr uint8_t TABLEAU_PLACEHOLDER = 9;
 constexpr uint8_t PILE_PLACEHOLDER = 17;
 
 struct Card {
-    Card* prev = nullptr;  // the card below; null for the first record of a list
-    Card* next = nullptr;  // the card above; null for the top
-    int16_t x = 0;         // layout column where the screen last drew the card
-    int16_t y = 0;         // layout row where the screen last drew the card
+    Card* prev = nullptr; // the card below; null for the first record of a list
+    Card* next = nullptr; // the card above; null for the top
+    int16_t x = 0;        // layout column where the screen last drew the card
+    int16_t y = 0;        // layout row where the screen last drew the card
     uint8_t face_up = 1;
     uint8_t suit = 0;
     uint8_t rank = 0;
 };
 
-inline bool is_placeholder(const Card* c) { return c->suit & SUIT_PLACEHOLDER; }
-inline bool is_red(const Card* c) { return c->suit & SUIT_RED; }
-inline bool is_black(const Card* c) { return c->suit & SUIT_BLACK; }
+inline bool is_placeholder(const Card* c) {
+    return c->suit & SUIT_PLACEHOLDER;
+}
+inline bool is_red(const Card* c) {
+    return c->suit & SUIT_RED;
+}
+inline bool is_black(const Card* c) {
+    return c->suit & SUIT_BLACK;
+}
 
 Card* new_card(uint8_t suit, uint8_t rank);
 void free_cards(Card* card);

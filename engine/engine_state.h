@@ -10,7 +10,7 @@ namespace qarn {
 
 struct EngineState {
     int32_t score = 0;
-    const char* message = nullptr;  // the last refusal, a fixed literal; null when empty
+    const char* message = nullptr; // the last refusal, a fixed literal; null when empty
     History history;
     uint32_t rand_state = 1;
 };

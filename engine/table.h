@@ -12,13 +12,17 @@ namespace qarn {
 
 struct Pile {
     Pile* next = nullptr;
-    Card* cards = nullptr;           // the placeholder heading the pile's list
-    const PileRule* rule = nullptr;  // not owned
-    int16_t redeals = 0;             // redeals made from this pile in this deal
+    Card* cards = nullptr;          // the placeholder heading the pile's list
+    const PileRule* rule = nullptr; // not owned
+    int16_t redeals = 0;            // redeals made from this pile in this deal
 };
 
-inline PileKind pile_kind(const Pile* p) { return p->rule->kind; }
-inline bool pile_empty(const Pile* p) { return p->cards->next == nullptr; }
+inline PileKind pile_kind(const Pile* p) {
+    return p->rule->kind;
+}
+inline bool pile_empty(const Pile* p) {
+    return p->cards->next == nullptr;
+}
 
 // The seeded deal before the table is built: seeds the generator, builds the deck of
 // the game and shuffles its cards behind the deck placeholder. The caller owns the
