@@ -18,6 +18,7 @@ static_assert(term_key::shift_down == KEY_SF && term_key::shift_up == KEY_SR);
 static_assert(term_key::shift_left == KEY_SLEFT && term_key::shift_right == KEY_SRIGHT);
 static_assert(term_key::mouse == KEY_MOUSE && term_key::resize == KEY_RESIZE);
 static_assert(term_key::f(10) == KEY_F(10));
+static_assert(term_key::end_of_input > KEY_MAX);
 static_assert(term_color::black == COLOR_BLACK && term_color::red == COLOR_RED);
 static_assert(term_color::green == COLOR_GREEN && term_color::yellow == COLOR_YELLOW);
 static_assert(term_color::blue == COLOR_BLUE && term_color::magenta == COLOR_MAGENTA);
@@ -210,6 +211,7 @@ void term_keypad(bool on) {
 }
 void term_nodelay(bool on) {
     nodelay(stdscr, on);
+    terminal_state.no_delay = on;
 }
 void term_set_escdelay(int milliseconds) {
     set_escdelay(milliseconds);
@@ -221,8 +223,18 @@ int term_cursor_visibility(int visibility) {
     return curs_set(visibility);
 }
 
+// A blocking read fails at once, again and again, when standard input is at its end
+// or the terminal has gone; a few failures in a row mean that, not a stray signal.
+constexpr int MAX_FAILED_READS = 3;
+
 int term_read_key() {
-    return wgetch(stdscr);
+    int key = wgetch(stdscr);
+    if (key != ERR || terminal_state.no_delay) {
+        terminal_state.failed_reads = 0;
+        return key;
+    }
+    if (++terminal_state.failed_reads < MAX_FAILED_READS) return term_read_key();
+    return term_key::end_of_input;
 }
 void term_push_key(int key) {
     ungetch(key);

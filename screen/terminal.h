@@ -39,6 +39,9 @@ constexpr int shift_left = 0611;
 constexpr int shift_right = 0622;
 constexpr int mouse = 0631;  // a mouse event: read it with term_read_mouse
 constexpr int resize = 0632; // the terminal changed its size
+// Not a curses code: input has ended (end of file, the terminal went away) or a
+// signal asked the program to end. Callers end as on a quit.
+constexpr int end_of_input = 01000;
 constexpr int f(int n) {
     return 0410 + n;
 } // function key n
@@ -65,6 +68,8 @@ struct TerminalState {
     bool last_cell_written = false; // with cut: the text's last cell is in the last column
     bool off_screen = false;        // the last move failed; output drops until the next move
     long cells_written = 0;         // cells written by the term_put family (for the benchmark)
+    bool no_delay = false;          // term_nodelay is on
+    int failed_reads = 0;           // blocking reads in a row that returned no key
 };
 
 extern TerminalState terminal_state;
@@ -96,7 +101,9 @@ void term_enable_mouse_clicks();
 int term_cursor_visibility(int visibility);
 
 // Input.
-int term_read_key();         // wgetch on the standard screen; term_key::none when none waits
+// wgetch on the standard screen; term_key::none when none waits (no-delay mode), and
+// term_key::end_of_input once blocking reads keep failing (input at its end).
+int term_read_key();
 void term_push_key(int key); // the next term_read_key returns key
 bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure
 void term_napms(int milliseconds);
