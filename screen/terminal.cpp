@@ -286,6 +286,9 @@ void term_erase() {
     werase(stdscr);
     cursor_moved();
 }
+void term_clear_to_eol() {
+    wclrtoeol(stdscr);
+}
 
 void term_refresh() {
     wrefresh(stdscr);

@@ -118,6 +118,7 @@ bool term_move(int row, int col); // false (and later output dropped) when off t
 // Whole-screen operations.
 void term_clear(); // erases the screen and repaints it completely at the next refresh
 void term_erase();
+void term_clear_to_eol(); // erases from the cursor to the end of its row
 void term_refresh();
 void term_background(int pair); // the background of the standard screen: blanks in pair
 
