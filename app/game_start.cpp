@@ -32,6 +32,7 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     term_init();
     // A terminal without colours is treated like -m: no palette or pair work.
     colors = colors && term_start_colors();
+    game_start_state.colors = colors;
     if (colors) setup_theme_colors(*theme);
     term_raw();
     term_clear();

@@ -12,6 +12,7 @@ namespace qarn {
 
 struct GameStartState {
     uint16_t games_started = 0; // deals begun in this run; mixed into later seeds
+    bool colors = false;        // colour pairs are in use (not -m, and the terminal has colours)
 };
 
 extern GameStartState game_start_state;

@@ -1,17 +1,338 @@
 #include "app/play.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "app/cursor.h"
+#include "app/game_start.h"
+#include "app/user_config.h"
 #include "config/config_file.h"
+#include "engine/actions.h"
 #include "engine/engine_state.h"
 #include "engine/history.h"
+#include "engine/moves.h"
+#include "engine/records.h"
 #include "screen/colors.h"
+#include "screen/dialogs.h"
+#include "screen/glyphs.h"
 #include "screen/terminal.h"
+#include "screen/victory.h"
 #include "screen/view_state.h"
 
 namespace qarn {
 
 namespace {
 
-constexpr int CONTROL_L = 12;
+constexpr int LINE_FEED = 10, CARRIAGE_RETURN = 13, ESCAPE = 27;
+constexpr int CONTROL_L = 12, CONTROL_R = 18, CONTROL_S = 19, CONTROL_V = 22, CONTROL_Y = 25,
+              CONTROL_Z = 26;
+// Alt+letter from a terminal that sets the eighth bit: the letter's byte plus 0x80,
+// or in a UTF-8 locale that byte's character, sent as 0xC3 and one more byte.
+constexpr int ALT_A = 'a' | 0x80, ALT_Z = 'z' | 0x80;
+constexpr int UTF8_LEAD_C3 = 0xC3;
+
+// One deal in play: the current game and theme (which the loop may replace) and the
+// table.
+struct Deal {
+    GameRule** game;
+    Theme** theme;
+    Pile* table;
+    LoopState loop;
+};
+
+const std::string& game_name(const Deal& deal) {
+    static const std::string unnamed;
+    return (*deal.game)->name ? *(*deal.game)->name : unnamed;
+}
+
+void clear_selection() {
+    view_state.selected_card = nullptr;
+    view_state.selected_pile = nullptr;
+}
+
+// After a successful change of the table: the next frame draws it afresh (only the
+// cells that changed reach the terminal) and the victory check runs.
+void table_changed(Deal& deal) {
+    term_erase();
+    deal.loop.check_pending = true;
+}
+
+void show_refusal() {
+    show_message("%s", take_message());
+}
+
+// A stock deal or redeal, or a move from the waste or a cell: the table changed, or
+// the engine's refusal is shown.
+void report(Deal& deal, bool done) {
+    if (done)
+        table_changed(deal);
+    else
+        show_refusal();
+}
+
+// The n-th pile of a kind in table order, counting from 1.
+Pile* nth_pile(Pile* table, PileKind kind, int n) {
+    for (Pile* pile = table; pile; pile = pile->next)
+        if (pile_kind(pile) == kind && --n == 0) return pile;
+    return nullptr;
+}
+
+void move_selection(Deal& deal) {
+    ViewState& v = view_state;
+    if (!v.selected_card || !v.pile_under_cursor) return;
+    if (move_cards(v.pile_under_cursor, v.selected_card, v.selected_pile, deal.table)) {
+        table_changed(deal);
+        clear_selection();
+    } else {
+        show_refusal();
+    }
+}
+
+void select_under_cursor(Deal& deal) {
+    ViewState& v = view_state;
+    Card* card = v.card_under_cursor;
+    Pile* pile = v.pile_under_cursor;
+    if (!card || !pile) return;
+    bool stock = pile_kind(pile) == PileKind::stock;
+    if (is_placeholder(card)) {
+        if (stock) report(deal, redeal_stock(pile, deal.table));
+    } else if (!card->face_up) {
+        if (stock)
+            report(deal, turn_stock(card, pile, deal.table));
+        else
+            turn_up(card);
+    } else if (card == v.selected_card) {
+        if (move_to_foundation(card, pile, deal.table) || move_to_cell(card, pile, deal.table)) {
+            table_changed(deal);
+            clear_selection();
+        } else {
+            show_refusal();
+        }
+    } else {
+        v.selected_card = card;
+        v.selected_pile = pile;
+    }
+}
+
+void from_stock(Deal& deal) {
+    Pile* stock = nth_pile(deal.table, PileKind::stock, 1);
+    if (!stock) return;
+    Card* top = last_card(stock->cards);
+    report(deal, top == stock->cards ? redeal_stock(stock, deal.table)
+                                     : turn_stock(top, stock, deal.table));
+}
+
+// The top card of a waste or cell onto the pile under the cursor.
+void from_pile(Deal& deal, Pile* source) {
+    Pile* destination = view_state.pile_under_cursor;
+    if (!source || !destination || pile_empty(source)) return;
+    report(deal, move_cards(destination, last_card(source->cards), source, deal.table));
+}
+
+// Ends the deal for a redeal or a quit: once the clock runs, only after a yes, and
+// the abandoned deal is recorded. Null when play goes on.
+std::optional<PlayResult> end_deal(Deal& deal, const char* question, PlayResult result) {
+    LoopState& loop = deal.loop;
+    if (loop.started) {
+        if (!ask_yes_no(question)) {
+            term_erase();
+            return std::nullopt;
+        }
+        record_result(game_name(deal), false, engine_state.score,
+                      static_cast<int32_t>(std::time(nullptr) - loop.start_time), nullptr);
+    }
+    return result;
+}
+
+// Input has ended or a signal asked to stop: a quit answered yes.
+PlayResult end_of_input(Deal& deal) {
+    if (deal.loop.started)
+        record_result(game_name(deal), false, engine_state.score,
+                      static_cast<int32_t>(std::time(nullptr) - deal.loop.start_time), nullptr);
+    return PlayResult::quit;
+}
+
+PlayResult victory(Deal& deal) {
+    int32_t elapsed =
+        static_cast<int32_t>(std::difftime(std::time(nullptr), deal.loop.start_time));
+    StatsRecord stats;
+    record_result(game_name(deal), true, engine_state.score, elapsed, &stats);
+    VictoryStats shown{stats.played, stats.best_time, stats.best_score};
+    return victory_animation(deal.table, **deal.theme, engine_state.score, elapsed, shown);
+}
+
+void change_theme(Deal& deal, Theme* chosen) {
+    if (game_start_state.colors) restore_theme_colors(**deal.theme);
+    *deal.theme = chosen;
+    convert_theme_utf8(*chosen);
+    if (game_start_state.colors) setup_theme_colors(*chosen);
+    if (settings.show_menu && chosen->y_margin < 2) chosen->y_margin = 2;
+    // The conversion may have printed on the terminal: repaint all of it.
+    term_clear();
+}
+
+// Moves the cursor to a clicked place and queues the click's key.
+void mouse(Deal& deal) {
+    MouseEvent event;
+    if (!term_read_mouse(event)) return;
+    ViewState& v = view_state;
+    const Theme& theme = **deal.theme;
+    int column_width = theme.width + theme.x_spacing;
+    if (column_width <= 0) column_width = 1;
+    v.cursor_y = event.y - theme.y_margin - v.scroll;
+    v.cursor_x = (event.x - theme.x_margin) / column_width;
+    v.remembered_row = v.cursor_y;
+    if (event.right_click) {
+        deal.loop.pending_key = 'm';
+    } else if (event.left_click) {
+        deal.loop.pending_key = ' ';
+        deal.loop.pending_click = {true, event.x, event.y};
+    }
+}
+
+void toggle_with_message(int& setting, const char* name) {
+    setting = !setting;
+    show_message("%s: %s", name, setting ? "Enabled" : "Disabled");
+}
+
+// A key with the eighth bit set, or its UTF-8 form: the Alt+letter it stands for,
+// else 0 (and then `key` is the code to report as unbound).
+int alt_letter(int& key) {
+    if (key >= ALT_A && key <= ALT_Z) return key - 0x80;
+    if (key != UTF8_LEAD_C3 || MB_CUR_MAX == 1) return 0;
+    int next = term_read_key();
+    int code_point = 0xC0 | (next & 0x3F);
+    if ((next & 0xC0) == 0x80 && code_point >= ALT_A && code_point <= ALT_Z)
+        return code_point - 0x80;
+    if (next != term_key::none) term_push_key(next);
+    return 0;
+}
+
+// Turns one key into its action; a value when the deal ends.
+std::optional<PlayResult> dispatch(Deal& deal, int key) {
+    const Theme& theme = **deal.theme;
+    switch (key) {
+    case LINE_FEED:
+    case CARRIAGE_RETURN:
+    case 'm': move_selection(deal); break;
+    case ' ': select_under_cursor(deal); break;
+    case 'k':
+    case term_key::up: cursor_up(); break;
+    case 'j':
+    case term_key::down: cursor_down(); break;
+    case 'h':
+    case term_key::left: cursor_left(); break;
+    case 'l':
+    case term_key::right: cursor_right(); break;
+    case 'K':
+    case term_key::shift_up: cursor_jump_up(theme); break;
+    case 'J':
+    case term_key::shift_down: cursor_jump_down(theme); break;
+    case 'H':
+    case term_key::shift_left: cursor_far_left(); break;
+    case 'L':
+    case term_key::shift_right: cursor_far_right(); break;
+    case 's': from_stock(deal); break;
+    case 'w': from_pile(deal, nth_pile(deal.table, PileKind::waste, 1)); break;
+    case 'u':
+    case CONTROL_Z:
+        undo();
+        term_erase();
+        break;
+    case 'U':
+    case CONTROL_R:
+    case CONTROL_Y:
+        redo();
+        term_erase();
+        break;
+    case 'a':
+        if (auto_step(deal.table)) table_changed(deal);
+        break;
+    case 'r': return end_deal(deal, "Redeal?", PlayResult::new_deal);
+    case 'q': return end_deal(deal, "Quit?", PlayResult::quit);
+    case term_key::end_of_input: return end_of_input(deal);
+    case CONTROL_S: toggle_with_message(settings.smart_cursor, "Smart cursor"); break;
+    case CONTROL_V:
+        toggle_with_message(settings.keep_vertical_position, "Keep vertical position");
+        break;
+    case '?':
+    case term_key::f(1):
+        show_help();
+        term_erase();
+        break;
+    case term_key::f(13):
+        show_about();
+        term_erase();
+        break;
+    case term_key::f(10): menu_state.open_menu = 0; break;
+    case ESCAPE:
+        clear_selection();
+        open_menu_by_letter(term_read_key(), menu_state);
+        term_erase();
+        break;
+    case CONTROL_L:
+    case term_key::resize: term_clear(); break;
+    case term_key::mouse: mouse(deal); break;
+    default:
+        if (key >= '1' && key <= '9') {
+            from_pile(deal, nth_pile(deal.table, PileKind::cell, key - '0'));
+        } else if (int letter = alt_letter(key)) {
+            open_menu_by_letter(letter, menu_state);
+        } else {
+            show_message("%s", unbound_key_text(key).c_str());
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+// What the loop does with a menu result; a value when the deal ends.
+std::optional<PlayResult> menu_result(Deal& deal, int result) {
+    LoopState& loop = deal.loop;
+    switch (result) {
+    case menu_action::theme:
+        if (loop.chosen_item.theme) change_theme(deal, loop.chosen_item.theme);
+        break;
+    case menu_action::game:
+        if (loop.chosen_item.game) {
+            std::optional<PlayResult> end = end_deal(deal, "Redeal?", PlayResult::new_deal);
+            if (end) *deal.game = loop.chosen_item.game;
+            return end;
+        }
+        break;
+    case menu_action::restart: loop.pending_key = 'r'; break;
+    case menu_action::save_config: save_settings(*deal.theme, *deal.game); break;
+    case menu_action::quit: loop.pending_key = 'q'; break;
+    case menu_action::undo: loop.pending_key = 'u'; break;
+    case menu_action::redo: loop.pending_key = 'U'; break;
+    case menu_action::automatic: loop.pending_key = 'a'; break;
+    case menu_action::from_stock: loop.pending_key = 's'; break;
+    case menu_action::from_waste: loop.pending_key = 'w'; break;
+    case menu_action::smart_cursor: settings.smart_cursor = !settings.smart_cursor; break;
+    case menu_action::vertical:
+        settings.keep_vertical_position = !settings.keep_vertical_position;
+        break;
+    case menu_action::change_cursor:
+        settings.alt_cursor = !settings.alt_cursor;
+        term_cursor_visibility(settings.alt_cursor ? 0 : 1);
+        term_erase();
+        break;
+    case menu_action::show_score:
+        settings.show_score = !settings.show_score;
+        term_erase();
+        break;
+    case menu_action::show_menubar:
+        settings.show_menu = !settings.show_menu;
+        term_erase();
+        break;
+    case menu_action::how_to_play: loop.pending_key = '?'; break;
+    case menu_action::about: loop.pending_key = term_key::f(13); break;
+    default: break;
+    }
+    return std::nullopt;
+}
 
 // Puts the terminal cursor on the first cell of the cursor card.
 void place_terminal_cursor(const Theme& theme) {
@@ -22,9 +343,21 @@ void place_terminal_cursor(const Theme& theme) {
 
 } // namespace
 
-PlayResult play_game([[maybe_unused]] GameRule** game, Theme** theme, Pile* table) {
-    view_state.selected_card = nullptr;
-    view_state.selected_pile = nullptr;
+std::string unbound_key_text(int key) {
+    char text[64];
+    if (key >= 0 && key < 256 && std::isgraph(key))
+        std::snprintf(text, sizeof text, "Unbound key: %c (%d)", key, key);
+    else if (key >= 0 && key < 32)
+        std::snprintf(text, sizeof text, "Unbound key: ^%c", key + 64);
+    else
+        std::snprintf(text, sizeof text, "Unbound key: (%d)", key);
+    return text;
+}
+
+PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
+    Deal deal{game, theme, table, LoopState{}};
+    LoopState& loop = deal.loop;
+    clear_selection();
     term_clear();
     clear_history();
     engine_state.score = 0;
@@ -35,12 +368,28 @@ PlayResult play_game([[maybe_unused]] GameRule** game, Theme** theme, Pile* tabl
 
     for (;;) {
         draw_table_frame(table, **theme);
+        if (smart_cursor_step(loop)) continue;
         draw_cursor_marks(**theme);
+        if (int result = menu_step(menu_state, loop.chosen_item, loop.pending_click)) {
+            if (std::optional<PlayResult> end = menu_result(deal, result)) return *end;
+            continue;
+        }
         term_refresh();
         if (!settings.alt_cursor) place_terminal_cursor(**theme);
-        int key = term_read_key();
-        if (key == 'q') return PlayResult::quit;
-        if (key == term_key::resize || key == CONTROL_L) term_clear();
+        if (loop.check_pending) {
+            if (!loop.started) {
+                loop.started = true;
+                loop.start_time = std::time(nullptr);
+            }
+            loop.check_pending = false;
+            if (is_won(table)) return victory(deal);
+        }
+        int key = loop.pending_key;
+        if (key)
+            loop.pending_key = 0;
+        else
+            key = term_read_key();
+        if (std::optional<PlayResult> end = dispatch(deal, key)) return *end;
     }
 }
 

@@ -228,6 +228,8 @@ int term_cursor_visibility(int visibility) {
 constexpr int MAX_FAILED_READS = 3;
 
 int term_read_key() {
+    // Once input has ended it stays ended, also for reads that do not wait.
+    if (terminal_state.failed_reads >= MAX_FAILED_READS) return term_key::end_of_input;
     int key = wgetch(stdscr);
     if (key != ERR || terminal_state.no_delay) {
         terminal_state.failed_reads = 0;

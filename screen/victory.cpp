@@ -55,7 +55,7 @@ PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int
             while (y < v.rows) {
                 int key = term_read_key();
                 if (key == 'r') return new_deal();
-                if (key == 'q') return PlayResult::quit;
+                if (key == 'q' || key == term_key::end_of_input) return PlayResult::quit;
                 draw_card(static_cast<int>(y), static_cast<int>(x), card, true, theme);
                 draw_victory_box(box_row, box_col, score, duration, stats);
                 term_refresh();
@@ -77,8 +77,8 @@ PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int
     for (;;) {
         int key = term_read_key();
         if (key == 'r') return new_deal();
-        // A read that fails while waiting (the terminal is gone) ends like 'q'.
-        if (key == 'q' || key == term_key::none) return PlayResult::quit;
+        // Input at its end (the terminal is gone) ends like 'q'.
+        if (key == 'q' || key == term_key::end_of_input) return PlayResult::quit;
     }
 }
 
