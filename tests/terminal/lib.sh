@@ -149,3 +149,54 @@ qt_expect_exit() {
 qt_expect_same() {
     [ "$2" = "$3" ] || qt_fail "$1: expected '$2', got '$3'"
 }
+
+# qt_row N: the text of screen row N (0-based).
+qt_row() { qt_capture | sed -n "$(($1 + 1))p"; }
+qt_row_has() { qt_row "$1" | grep -qF -- "$2"; }
+# qt_wait_row N TEXT: waits until screen row N holds TEXT.
+qt_wait_row() { qt_poll "row $1 to hold '$2'" qt_row_has "$1" "$2"; }
+# qt_wait_row_is N TEXT: waits until screen row N is exactly TEXT.
+qt_row_is() { [ "$(qt_row "$1")" = "$2" ]; }
+qt_wait_row_is() { qt_poll "row $1 to be '$2'" qt_row_is "$1" "$2"; }
+# qt_wait_cells N COL WIDTH TEXT: waits until the WIDTH cells of row N from column COL
+# (0-based) read TEXT, trailing blanks cut.
+qt_cells() {
+    local row
+    row=$(qt_row "$1")
+    row=${row:$2:$3}
+    printf '%s\n' "${row%"${row##*[! ]}"}"
+}
+qt_cells_are() { [ "$(qt_cells "$1" "$2" "$3")" = "$4" ]; }
+qt_wait_cells() { qt_poll "row $1 from column $2 to read '$4'" qt_cells_are "$@"; }
+# qt_row_reversed N: screen row N shows something in reverse video.
+qt_row_reversed() { qt_capture_sgr | sed -n "$(($1 + 1))p" | grep -qF $'\e[7m'; }
+
+# The terminal cursor as "column,row"; qt_wait_cursor waits until it is there.
+qt_cursor() { qt_pane '#{cursor_x},#{cursor_y}'; }
+qt_cursor_is() { [ "$(qt_cursor)" = "$1" ]; }
+qt_wait_cursor() { qt_poll "the cursor at $1" qt_cursor_is "$1"; }
+
+# qt_click_left COL ROW, qt_click_right COL ROW: a click (press and release) at a
+# 0-based screen position, as an xterm reports it in SGR mode.
+qt_click() { qt_tmux send-keys -t app -l $'\e[<'"$1;$(($2 + 1));$(($3 + 1))M"$'\e[<'"$1;$(($2 + 1));$(($3 + 1))m"; }
+qt_click_left() { qt_click 0 "$1" "$2"; }
+qt_click_right() { qt_click 2 "$1" "$2"; }
+
+# qt_wait_still: waits until the screen has not changed for about 150 ms.
+qt_wait_still() {
+    local last now same=0 tries=$((QT_TIMEOUT * 50))
+    last=$(qt_capture_sgr)
+    while [ "$tries" -gt 0 ]; do
+        sleep 0.03
+        now=$(qt_capture_sgr)
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 5 ] && return 0
+        else
+            same=0
+            last=$now
+        fi
+        tries=$((tries - 1))
+    done
+    qt_fail "the screen did not settle"
+}
