@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <cwchar>
 #include <string>
 
@@ -169,11 +170,12 @@ bool term_active() {
     return stdscr != nullptr && !isendwin();
 }
 
-bool term_open_virtual(const char* terminal_type, int rows, int cols) {
+bool term_open_virtual(const char* terminal_type, int rows, int cols, const char* input_path) {
     term_close_virtual();
     VirtualScreen& v = virtual_screen;
-    v.out = std::fopen("/dev/null", "w");
-    v.in = std::fopen("/dev/null", "r");
+    // A file that is gone from the start: its size counts what curses sent.
+    v.out = std::tmpfile();
+    v.in = std::fopen(input_path ? input_path : "/dev/null", "r");
     if (v.out && v.in) v.screen = newterm(terminal_type, v.out, v.in);
     if (!v.screen) {
         term_close_virtual();
@@ -183,6 +185,13 @@ bool term_open_virtual(const char* terminal_type, int rows, int cols) {
     resize_term(rows, cols);
     reset_terminal_state();
     return true;
+}
+
+long term_virtual_output_bytes() {
+    if (!virtual_screen.out) return 0;
+    std::fflush(virtual_screen.out);
+    struct stat status;
+    return fstat(fileno(virtual_screen.out), &status) == 0 ? static_cast<long>(status.st_size) : 0;
 }
 
 void term_close_virtual() {
@@ -285,6 +294,10 @@ void term_clear() {
 }
 
 void term_erase() {
+    if (terminal_state.repaint_on_erase) {
+        term_clear();
+        return;
+    }
     werase(stdscr);
     cursor_moved();
 }

@@ -70,6 +70,7 @@ struct TerminalState {
     long cells_written = 0;         // cells written by the term_put family (for the benchmark)
     bool no_delay = false;          // term_nodelay is on
     int failed_reads = 0;           // blocking reads in a row that returned no key
+    bool repaint_on_erase = false;  // term_erase repaints all (the benchmark's comparison)
 };
 
 extern TerminalState terminal_state;
@@ -81,10 +82,14 @@ void term_init();
 void term_end();
 // True while curses is in screen mode (after term_init and before term_end).
 bool term_active();
-// A screen of the given terminal type that writes to /dev/null and reads from
-// /dev/null, sized rows x cols: drawing works as on a terminal and the cells can be
-// read back. For tests and the benchmark; term_close_virtual releases it.
-bool term_open_virtual(const char* terminal_type, int rows, int cols);
+// A screen of the given terminal type whose output goes to a nameless file and whose
+// input is read from input_path (default /dev/null), sized rows x cols: drawing works
+// as on a terminal and the cells can be read back. For tests and the benchmarks;
+// term_close_virtual releases it.
+bool term_open_virtual(const char* terminal_type, int rows, int cols,
+                       const char* input_path = nullptr);
+// The bytes the virtual screen has sent to its terminal so far.
+long term_virtual_output_bytes();
 void term_close_virtual();
 // Changes the size curses assumes for the screen.
 void term_resize(int rows, int cols);
