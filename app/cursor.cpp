@@ -143,8 +143,8 @@ void cursor_far_left() {
         v.cursor_x = 0;
         return;
     }
-    bool pile_first = v.pile_leftmost &&
-                      (!v.card_leftmost || v.card_leftmost->x > v.pile_leftmost->rule->x);
+    bool pile_first =
+        v.pile_leftmost && (!v.card_leftmost || v.card_leftmost->x > v.pile_leftmost->rule->x);
     smart_sideways(v.pile_leftmost, v.card_leftmost, pile_first, v.cursor_y);
 }
 
@@ -154,8 +154,8 @@ void cursor_far_right() {
         v.cursor_x = v.max_x;
         return;
     }
-    bool pile_first = v.pile_rightmost &&
-                      (!v.card_rightmost || v.card_rightmost->x < v.pile_rightmost->rule->x);
+    bool pile_first =
+        v.pile_rightmost && (!v.card_rightmost || v.card_rightmost->x < v.pile_rightmost->rule->x);
     smart_sideways(v.pile_rightmost, v.card_rightmost, pile_first, v.cursor_y);
 }
 

@@ -155,8 +155,7 @@ PlayResult end_of_input(Deal& deal) {
 }
 
 PlayResult victory(Deal& deal) {
-    int32_t elapsed =
-        static_cast<int32_t>(std::difftime(std::time(nullptr), deal.loop.start_time));
+    int32_t elapsed = static_cast<int32_t>(std::difftime(std::time(nullptr), deal.loop.start_time));
     StatsRecord stats;
     record_result(game_name(deal), true, engine_state.score, elapsed, &stats);
     VictoryStats shown{stats.played, stats.best_time, stats.best_score};

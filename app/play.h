@@ -18,9 +18,9 @@ namespace qarn {
 
 // The state of one play_game call.
 struct LoopState {
-    int pending_key = 0;      // dispatched instead of reading a key; 0 for none
+    int pending_key = 0;        // dispatched instead of reading a key; 0 for none
     PendingClick pending_click; // a left click handed to the menu bar
-    ChosenItem chosen_item;   // the game or theme a menu item chose
+    ChosenItem chosen_item;     // the game or theme a menu item chose
     bool check_pending = false; // a successful change waits for the victory check
     bool started = false;       // the deal's clock runs
     std::time_t start_time = 0;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "config/game_records.h"
@@ -26,31 +27,8 @@
 namespace {
 
 using namespace qarn;
-
-// Two decks: stock and waste, eight foundations on the top row, ten tableaus below.
-GameRule two_deck_game() {
-    GameRule game;
-    game.decks = 2;
-    auto add = [&](PileKind kind, int x, int y, int deal, int hide) {
-        auto rule = make_pile_rule(kind);
-        rule->x = static_cast<int16_t>(x);
-        rule->y = static_cast<int16_t>(y);
-        rule->deal = static_cast<int16_t>(deal);
-        rule->hide = static_cast<int16_t>(hide);
-        game.piles.push_back(std::move(rule));
-    };
-    for (int x = 0; x < 10; ++x)
-        add(PileKind::tableau, x, 1, 6, -1);
-    add(PileKind::waste, 1, 0, 0, 0);
-    for (int x = 2; x < 10; ++x)
-        add(PileKind::foundation, x, 0, 0, 0);
-    add(PileKind::stock, 0, 0, DEAL_REST, 0);
-    return game;
-}
-
-double cpu_seconds() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
+using bench::cpu_seconds;
+using bench::two_deck_game;
 
 void report(const char* what, int frames, long cells, double seconds) {
     std::printf("%-14s %d frames of %ld cells: %.3f s, %.0f frames/s, %.1f us/frame\n", what,

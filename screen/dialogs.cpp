@@ -45,7 +45,8 @@ void show_box(int height, int width, const char* const* lines, int count) {
     ScreenPosition origin = dialog_origin(height, width);
     term_set_pair(PAIR_TABLE);
     draw_box(origin.row, origin.col, height, width, true);
-    for (int i = 0; i < count; i++) term_put_utf8_at(origin.row + 1 + i, origin.col + 2, lines[i]);
+    for (int i = 0; i < count; i++)
+        term_put_utf8_at(origin.row + 1 + i, origin.col + 2, lines[i]);
     term_read_key();
 }
 

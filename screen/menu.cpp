@@ -129,11 +129,11 @@ bool draw_dropdown(int r, int c, const std::vector<MenuItem>& items, MenuState& 
 }
 
 bool label_less(const MenuItem& a, const MenuItem& b) {
-    return std::lexicographical_compare(
-        a.label.begin(), a.label.end(), b.label.begin(), b.label.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) <
-                   std::tolower(static_cast<unsigned char>(y));
-        });
+    return std::lexicographical_compare(a.label.begin(), a.label.end(), b.label.begin(),
+                                        b.label.end(), [](char x, char y) {
+                                            return std::tolower(static_cast<unsigned char>(x)) <
+                                                   std::tolower(static_cast<unsigned char>(y));
+                                        });
 }
 
 // Fills a Game or Theme menu from its whole catalogue, behind a "Loading..." box at
@@ -276,25 +276,25 @@ int menu_step(MenuState& state, ChosenItem& chosen, PendingClick& click) {
             break;
         case KEY_ESCAPE:
         case term_key::f(10):
-        case term_key::end_of_input:
-            close_menu(state);
-            return menu_action::redraw;
+        case term_key::end_of_input: close_menu(state); return menu_action::redraw;
         case term_key::resize:
         case CONTROL_L:
             // Repaint the table at its new size; the menu stays open.
             term_clear();
             return menu_action::redraw;
         case term_key::down:
-            if (n > 0) state.selected_item = state.selected_item < 0 ? 0 : (state.selected_item + 1) % n;
+            if (n > 0)
+                state.selected_item = state.selected_item < 0 ? 0 : (state.selected_item + 1) % n;
             break;
         case term_key::up:
-            if (n > 0) state.selected_item = state.selected_item > 0 ? state.selected_item - 1 : n - 1;
+            if (n > 0)
+                state.selected_item = state.selected_item > 0 ? state.selected_item - 1 : n - 1;
             break;
         case term_key::left:
         case term_key::right:
             erase_dropdown(state);
-            open_entry(state, (state.open_menu + (key == term_key::left ? entries - 1 : 1)) %
-                                  entries);
+            open_entry(state,
+                       (state.open_menu + (key == term_key::left ? entries - 1 : 1)) % entries);
             return menu_action::redraw;
         case term_key::mouse: {
             MouseEvent event;

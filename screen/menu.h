@@ -21,9 +21,8 @@ constexpr int redraw = -1;
 constexpr int game = -2;
 constexpr int theme = -3;
 constexpr int restart = 1, save_config = 2, quit = 3, undo = 4, redo = 5, automatic = 6,
-              from_stock = 7, from_waste = 8, smart_cursor = 9, vertical = 10,
-              change_cursor = 11, show_score = 12, show_menubar = 13, how_to_play = 14,
-              about = 15;
+              from_stock = 7, from_waste = 8, smart_cursor = 9, vertical = 10, change_cursor = 11,
+              show_score = 12, show_menubar = 13, how_to_play = 14, about = 15;
 } // namespace menu_action
 
 struct MenuItem {

@@ -17,8 +17,8 @@ TEST(PlayLoop, UnboundKeysAreNamedInThreeForms) {
     const Case cases[] = {
         {__LINE__, 'x', "Unbound key: x (120)"},
         {__LINE__, '~', "Unbound key: ~ (126)"},
-        {__LINE__, 2, "Unbound key: ^B"},   // control-B
-        {__LINE__, 0, "Unbound key: ^@"},   // a NUL from the terminal
+        {__LINE__, 2, "Unbound key: ^B"}, // control-B
+        {__LINE__, 0, "Unbound key: ^@"}, // a NUL from the terminal
         {__LINE__, 31, "Unbound key: ^_"},
         {__LINE__, 127, "Unbound key: (127)"}, // delete is not graphic
         {__LINE__, 200, "Unbound key: (200)"}, // nor is an eight-bit byte in C

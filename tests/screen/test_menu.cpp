@@ -40,7 +40,7 @@ TEST(Menu, LettersOpenTheirTitles) {
         int opened;
     };
     const Case cases[] = {
-        {__LINE__, 'f', 0}, {__LINE__, 'h', 5}, {__LINE__, 'g', 2},
+        {__LINE__, 'f', 0},  {__LINE__, 'h', 5}, {__LINE__, 'g', 2},
         {__LINE__, 'F', -1}, // the comparison is with the lower-case accelerator
         {__LINE__, 'x', -1},
     };
