@@ -1,7 +1,171 @@
 #include "app/user_config.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/entry.h"
+#include "config/config_file.h"
+#include "screen/dialogs.h"
+
+#ifndef QARN_SYSTEM_CONFIG
+#define QARN_SYSTEM_CONFIG ""
+#endif
+
 namespace qarn {
 
-void save_settings(const Theme*, const GameRule*) {}
+UserConfigState user_config_state{QARN_SYSTEM_CONFIG};
+
+void reset_user_config_state() {
+    user_config_state = UserConfigState{QARN_SYSTEM_CONFIG};
+}
+
+namespace {
+
+constexpr const char* INCLUDE_LINE = "include qarncfg";
+// Only this much of each line takes part in the comparison.
+constexpr size_t KEPT_LINE_LENGTH = 19;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A message of the program (a literal format) with its arguments.
+__attribute__((format(printf, 1, 2))) std::string message(const char* format, ...) {
+    char buffer[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
+// Reads the file from its position until a line that is exactly the include line
+// (no blanks, no carriage return, no comment); true when one was found.
+bool has_include_line(std::FILE* file) {
+    std::string kept;
+    for (;;) {
+        int c = std::getc(file);
+        if (c == '\n' || c == EOF) {
+            if (kept == INCLUDE_LINE) return true;
+            if (c == EOF) return false;
+            kept.clear();
+        } else if (kept.size() < KEPT_LINE_LENGTH) {
+            kept.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+// Closes a file that was written; false (errno set) when a write or the close failed.
+bool close_written(File& file) {
+    bool failed = std::ferror(file.get()) != 0;
+    int error = errno; // left by the write that failed
+    if (std::fclose(file.release()) != 0) return false;
+    if (failed) errno = error ? error : EIO;
+    return !failed;
+}
+
+// A name as a configuration value that reads back as the same name: quoted when the
+// plain form would lose a part of it (a comment sign, a line break, leading blanks).
+std::string config_value(const std::string& name) {
+    bool plain = !name.empty() && name.find_first_of("#\n\r") == std::string::npos &&
+                 name.front() != ' ' && name.front() != '\t' && name.front() != '"';
+    if (plain || name.find('"') != std::string::npos) return name;
+    return '"' + name + '"';
+}
+
+// Makes sure the configuration file includes the settings file; null or a message.
+std::optional<std::string> include_settings_file(const std::string& config) {
+    File file(std::fopen(config.c_str(), "rb+"));
+    if (file) {
+        if (!has_include_line(file.get())) {
+            std::fseek(file.get(), 0, SEEK_END);
+            std::fprintf(file.get(), "\n%s\n", INCLUDE_LINE);
+        }
+        if (!close_written(file))
+            return message("Error: Unable to write configuration file: %s: %s", config.c_str(),
+                           std::strerror(errno));
+        return std::nullopt;
+    }
+    std::optional<std::string> system = system_config_path();
+    if (!system) return "Error: No system configuration file found";
+    std::string dir = dir_part(config);
+    if (!make_dirs(dir))
+        return message("Error: Unable to create configuration directory: %s: %s", dir.c_str(),
+                       std::strerror(errno));
+    File created(std::fopen(config.c_str(), "wb"));
+    if (created) {
+        std::fprintf(created.get(), "include %s\n%s\n", system->c_str(), INCLUDE_LINE);
+        if (close_written(created)) return std::nullopt;
+    }
+    return message("Error: Unable to create configuration file: %s: %s", config.c_str(),
+                   std::strerror(errno));
+}
+
+} // namespace
+
+std::optional<std::string> write_settings(const Theme* theme, const GameRule* game) {
+    const std::optional<std::string>& config = entry_state.config_file_path;
+    if (!config) return "No configuration file found";
+    if (std::optional<std::string> failure = include_settings_file(*config)) return failure;
+
+    std::string path = path_join(dir_part(*config), SETTINGS_FILE_NAME);
+    File out(std::fopen(path.c_str(), "wb"));
+    if (out) {
+        std::FILE* f = out.get();
+        std::fprintf(f, "show_menu %d\n", settings.show_menu);
+        std::fprintf(f, "show_score %d\n", settings.show_score);
+        std::fprintf(f, "smart_cursor %d\n", settings.smart_cursor);
+        std::fprintf(f, "keep_vertical_position %d\n", settings.keep_vertical_position);
+        std::fprintf(f, "alt_cursor %d\n", settings.alt_cursor);
+        std::fprintf(f, "default_theme %s\n", config_value(theme->name.value_or("")).c_str());
+        std::fprintf(f, "default_game %s\n", config_value(game->name.value_or("")).c_str());
+        if (close_written(out)) return std::nullopt;
+    }
+    return message("Error: Unable to write configuration file: %s: %s", path.c_str(),
+                   std::strerror(errno));
+}
+
+void save_settings(const Theme* theme, const GameRule* game) {
+    if (std::optional<std::string> failure = write_settings(theme, game))
+        pause_message("%s", failure->c_str());
+}
+
+std::optional<std::string> data_file_path(std::string_view name, const char* program_path) {
+    if (!program_path) return std::nullopt;
+    return path_join(dir_part(program_path), name);
+}
+
+bool make_dir(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    int error = errno;
+    std::printf("%s: Creating directory failed: %s\n", path.c_str(), std::strerror(error));
+    errno = error;
+    return false;
+}
+
+bool make_dirs(const std::string& path) {
+    std::string copy = path;
+    // One trailing separator goes, unless it is the root itself.
+    if (copy.size() > 1 && copy.back() == '/') copy.pop_back();
+    for (size_t i = 1; i < copy.size(); i++) {
+        if (copy[i] != '/') continue;
+        if (!make_dir(copy.substr(0, i))) return false;
+    }
+    return make_dir(copy);
+}
+
+std::optional<std::string> system_config_path() {
+    const std::string& path = user_config_state.system_config_file;
+    if (path.empty() || !file_exists(path)) return std::nullopt;
+    return path;
+}
 
 } // namespace qarn

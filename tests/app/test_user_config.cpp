@@ -1,0 +1,223 @@
+// The settings file: what "&Save config" writes, the include line it adds to the
+// configuration file, its failures, and the path operations beside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/entry.h"
+#include "app/user_config.h"
+#include "config/catalogue.h"
+#include "config/config_file.h"
+#include "config/lexer.h"
+#include "qarn_process.h"
+
+namespace qarn {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+
+TEST(DataFilePath, BesideTheProgram) {
+    EXPECT_EQ(data_file_path("scores.csv", "/games/qarn/qarn"), "/games/qarn/scores.csv");
+    EXPECT_EQ(data_file_path("stats.csv", "bin/qarn"), "bin/stats.csv");
+    EXPECT_EQ(data_file_path("scores.csv", "qarn"), "./scores.csv");
+    EXPECT_EQ(data_file_path("scores.csv", "/qarn"), "/scores.csv");
+    EXPECT_EQ(data_file_path("scores.csv", nullptr), std::nullopt);
+}
+
+TEST(MakeDirs, MakesWhatIsMissingAndAcceptsWhatExists) {
+    TempDir dir;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(make_dirs(dir.path));
+    EXPECT_TRUE(make_dirs(dir.path + "/"));
+    EXPECT_TRUE(make_dirs("/"));
+    EXPECT_TRUE(make_dirs(dir.path + "/a/b/c/"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/a/b/c"));
+    EXPECT_TRUE(make_dirs(dir.path + "/a//b"));
+    EXPECT_TRUE(make_dir(dir.path + "/a"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(MakeDirs, AFileInTheWayFails) {
+    TempDir dir;
+    std::string file = dir.write("file", "x");
+    struct Case {
+        int line;
+        std::string path;
+    };
+    const Case cases[] = {{__LINE__, file}, {__LINE__, file + "/below"}, {__LINE__, file + "/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(make_dirs(c.path));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  file + ": Creating directory failed: File exists\n");
+    }
+    EXPECT_EQ(read_file(file), "x");
+}
+
+// A saved game and theme, and fresh settings and entry state.
+class SaveSettings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset();
+        theme.name = "plain";
+        game.name = "mini";
+    }
+    void TearDown() override { reset(); }
+    static void reset() {
+        reset_settings();
+        reset_config_variables();
+        reset_entry_state();
+        reset_user_config_state();
+        reset_reader_state();
+        reset_catalogues();
+    }
+    std::string config(const std::string& text) {
+        entry_state.config_file_path = dir.write("qarnrc", text);
+        return *entry_state.config_file_path;
+    }
+    std::string settings_file() const { return read_file(dir.path + "/qarncfg"); }
+    TempDir dir;
+    Theme theme;
+    GameRule game;
+};
+
+TEST_F(SaveSettings, WritesTheSevenLinesInOrder) {
+    config("default_game mini\n");
+    settings.show_menu = 1;
+    settings.show_score = 2;
+    settings.smart_cursor = 3;
+    settings.keep_vertical_position = 4;
+    settings.alt_cursor = 5;
+    settings.scores = 6; // not saved
+    EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+    EXPECT_EQ(settings_file(), "show_menu 1\n"
+                               "show_score 2\n"
+                               "smart_cursor 3\n"
+                               "keep_vertical_position 4\n"
+                               "alt_cursor 5\n"
+                               "default_theme plain\n"
+                               "default_game mini\n");
+}
+
+TEST_F(SaveSettings, TheIncludeLineIsAddedOnlyWhenNoLineIsExactlyIt) {
+    struct Case {
+        int line;
+        std::string before, after;
+    };
+    const std::string added = "\ninclude qarncfg\n";
+    const Case cases[] = {
+        {__LINE__, "include qarncfg\n", "include qarncfg\n"},
+        {__LINE__, "a 1\ninclude qarncfg\nb 2\n", "a 1\ninclude qarncfg\nb 2\n"},
+        {__LINE__, "a 1\ninclude qarncfg", "a 1\ninclude qarncfg"}, // the last line, no LF
+        {__LINE__, "", added},
+        {__LINE__, "show_menu 1", "show_menu 1" + added},
+        {__LINE__, "show_menu 1\n", "show_menu 1\n" + added},
+        {__LINE__, "include qarncfg\r\n", "include qarncfg\r\n" + added},
+        {__LINE__, " include qarncfg\n", " include qarncfg\n" + added},
+        {__LINE__, "include qarncfg \n", "include qarncfg \n" + added},
+        {__LINE__, "include  qarncfg\n", "include  qarncfg\n" + added},
+        {__LINE__, "include qarncfg # saved\n", "include qarncfg # saved\n" + added},
+        {__LINE__, "Include qarncfg\n", "Include qarncfg\n" + added},
+        {__LINE__, "include qarncfg.old\n", "include qarncfg.old\n" + added},
+        {__LINE__, "# include qarncfg\n", "# include qarncfg\n" + added},
+        // Only the first 19 characters of a line are kept; a long line still differs.
+        {__LINE__, std::string(5000, 'x') + "\ninclude qarncfg\n",
+         std::string(5000, 'x') + "\ninclude qarncfg\n"},
+        {__LINE__, "include qarncfg    xxxx\n", "include qarncfg    xxxx\n" + added},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        std::string path = config(c.before);
+        EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+        EXPECT_EQ(read_file(path), c.after);
+        // Saving again finds the line it added.
+        EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+        EXPECT_EQ(read_file(path), c.after);
+    }
+}
+
+TEST_F(SaveSettings, TheNextStartReadsTheSavedValues) {
+    std::string path = config("game_dir games\ndefault_theme other\nsmart_cursor 0\n");
+    settings.smart_cursor = 1;
+    settings.show_score = 1;
+    // Names that need quoting to read back whole.
+    theme.name = "a # b";
+    game.name = " lead";
+    EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+    EXPECT_EQ(settings_file(), "show_menu 0\nshow_score 1\nsmart_cursor 1\n"
+                               "keep_vertical_position 0\nalt_cursor 0\n"
+                               "default_theme \"a # b\"\ndefault_game \" lead\"\n");
+    reset();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(read_config_file(path));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings.smart_cursor, 1);
+    EXPECT_EQ(settings.show_score, 1);
+    ASSERT_NE(get_config_var("default_theme"), nullptr);
+    EXPECT_EQ(*get_config_var("default_theme"), "a # b");
+    ASSERT_NE(get_config_var("default_game"), nullptr);
+    EXPECT_EQ(*get_config_var("default_game"), " lead");
+}
+
+TEST_F(SaveSettings, FailureMessages) {
+    // No configuration file in use.
+    EXPECT_EQ(write_settings(&theme, &game), "No configuration file found");
+    // One that cannot be opened for update, and no system file to start a new one from.
+    reset_user_config_state();
+    user_config_state.system_config_file = dir.path + "/none";
+    entry_state.config_file_path = dir.path + "/missing/qarnrc";
+    EXPECT_EQ(write_settings(&theme, &game), "Error: No system configuration file found");
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing"));
+    // The settings file's place is a directory: the include line is already added.
+    std::string path = config("show_menu 1\n");
+    std::filesystem::create_directory(dir.path + "/qarncfg");
+    EXPECT_EQ(write_settings(&theme, &game), "Error: Unable to write configuration file: " +
+                                                 dir.path + "/qarncfg: Is a directory");
+    EXPECT_EQ(read_file(path), "show_menu 1\n\ninclude qarncfg\n");
+}
+
+TEST_F(SaveSettings, ANewConfigurationFileIncludesTheSystemOne) {
+    std::string system = dir.write("system/qarnrc", "show_score 1\n");
+    user_config_state.system_config_file = system;
+    EXPECT_EQ(system_config_path(), system);
+
+    entry_state.config_file_path = dir.path + "/home/.config/qarn/qarnrc";
+    EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+    EXPECT_EQ(read_file(*entry_state.config_file_path),
+              "include " + system + "\ninclude qarncfg\n");
+    EXPECT_EQ(read_file(dir.path + "/home/.config/qarn/qarncfg").substr(0, 12), "show_menu 0\n");
+
+    // A file where a directory must be made.
+    dir.write("file", "");
+    entry_state.config_file_path = dir.path + "/file/qarn/qarnrc";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(write_settings(&theme, &game), "Error: Unable to create configuration directory: " +
+                                                 dir.path + "/file/qarn: File exists");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              dir.path + "/file: Creating directory failed: File exists\n");
+
+    // A directory where the configuration file must be created.
+    std::filesystem::create_directories(dir.path + "/taken/qarnrc");
+    entry_state.config_file_path = dir.path + "/taken/qarnrc";
+    EXPECT_EQ(write_settings(&theme, &game), "Error: Unable to create configuration file: " +
+                                                 dir.path + "/taken/qarnrc: Is a directory");
+}
+
+TEST(SystemConfigPath, NoneUnlessTheFileExists) {
+    reset_user_config_state();
+    std::optional<std::string> path = system_config_path();
+    if (path) {
+        EXPECT_TRUE(file_exists(*path)); // an installed qarn on this machine
+    }
+    user_config_state.system_config_file = "/nonexistent/qarnrc";
+    EXPECT_EQ(system_config_path(), std::nullopt);
+    user_config_state.system_config_file = "";
+    EXPECT_EQ(system_config_path(), std::nullopt);
+    reset_user_config_state();
+}
+
+} // namespace
+} // namespace qarn
