@@ -2,17 +2,24 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "app/game_start.h"
+#include "app/user_config.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
+#include "engine/records.h"
 #include "screen/colors.h"
+#include "screen/dialogs.h"
+#include "screen/frame.h"
 #include "screen/terminal.h"
 
 namespace qarn {
@@ -70,7 +77,7 @@ int date_column_width() {
 }
 
 // The scores of one game: the header, then the records of the scores file.
-void list_game_scores([[maybe_unused]] const std::string& game_name) {
+void list_game_scores(const std::string& game_name) {
     int width = date_column_width();
     std::printf("%-*s %-3s %10s %10s\n", width, "Date", "Won", "Time", "Score");
     if (!settings.scores_file) {
@@ -82,16 +89,50 @@ void list_game_scores([[maybe_unused]] const std::string& game_name) {
         std::printf("%s: %s\n", settings.scores_file->c_str(), std::strerror(errno));
         return;
     }
-    // The records are listed here once the scores file has a reader.
+    // Names are recorded with their separators replaced; so is the one asked for.
+    std::string recorded_name = record_name(game_name);
+    ScoreRecord record;
+    while (read_score_record(file, record)) {
+        if (record.game != recorded_name) continue;
+        char date[100];
+        time_t time = static_cast<time_t>(record.time);
+        errno = 0;
+        const std::tm* local = std::localtime(&time);
+        size_t length = local ? std::strftime(date, sizeof date, "%x %X", local) : 0;
+        if (length == 0) {
+            std::printf("strftime() failed: %s\n", std::strerror(errno));
+            continue;
+        }
+        std::printf("%-*s %-3s %10s %10ld\n", width, date, record.won ? "X" : "",
+                    format_duration(record.duration).c_str(), static_cast<long>(record.score));
+    }
     std::fclose(file);
 }
 
 // The statistics of all games: the header, then one line per game of the stats file.
 void list_all_stats() {
-    int width = 4; // the longest game name, at least 4
-    std::printf("%-*s %7s %7s %4s %13s %10s %10s\n", width, "Game", "Won", "Lost", "%",
-                "Time spent", "Best time", "Best score");
-    // The records are listed here once the stats file has a reader.
+    std::vector<StatsRecord> list = read_stats();
+    size_t width = 4; // the longest game name, at least 4
+    for (const StatsRecord& r : list)
+        width = std::max(width, r.game.size());
+    int w = static_cast<int>(std::min<size_t>(width, INT_MAX));
+    std::printf("%-*s %7s %7s %4s %13s %10s %10s\n", w, "Game", "Won", "Lost", "%", "Time spent",
+                "Best time", "Best score");
+    for (const StatsRecord& r : list) {
+        int64_t lost = int64_t{r.played} - r.won;
+        // A game recorded with no games played shows 0%.
+        int64_t percent = r.played != 0 ? int64_t{r.won} * 100 / r.played : 0;
+        std::printf("%-*s %7ld %7ld %3ld%% %13s %10s %10ld\n", w, r.game.c_str(),
+                    static_cast<long>(r.won), static_cast<long>(lost), static_cast<long>(percent),
+                    format_duration(r.total_time).c_str(), format_duration(r.best_time).c_str(),
+                    static_cast<long>(r.best_score));
+    }
+}
+
+// Failures of the records files during play wait for a key; before the screen is
+// started they are not shown.
+void show_records_failure(const std::string& text) {
+    if (term_active()) pause_message("%s", text.c_str());
 }
 
 // Play mode: the theme, then the game, then the deals.
@@ -123,6 +164,7 @@ int start_play(const StartOptions& options) {
 }
 
 int run(int argc, char** argv) {
+    records_state.report = show_records_failure;
     auto clock_seed = static_cast<uint16_t>(std::time(nullptr) & 0xFFFF);
     OptionsResult read = read_start_options(argc, argv, clock_seed);
     if (read.exit_status) return *read.exit_status;
@@ -141,6 +183,9 @@ int run(int argc, char** argv) {
         std::printf("Using configuration file: %s\n", path->c_str());
         if (!read_config_file(*path)) errors = true;
     }
+    const char* program = argc > 0 ? argv[0] : nullptr;
+    if (!ensure_scores_file(data_file_path("scores.csv", program))) errors = true;
+    if (!ensure_stats_file(data_file_path("stats.csv", program))) errors = true;
     if (errors) {
         std::printf("Configuration errors detected, press enter to continue\n");
         std::fflush(stdout);
