@@ -112,6 +112,8 @@ void write_stats_line(std::FILE* out, const StatsRecord& r) {
 // The file a path names, through symbolic links, so that the rename replaces the
 // file and not a link to it.
 std::string link_target(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     char* resolved = realpath(path.c_str(), nullptr);
     if (!resolved) return path;
     std::string target(resolved);
