@@ -171,7 +171,8 @@ std::vector<StatsRecord> read_stats() {
 bool write_stats(const std::vector<StatsRecord>& list) {
     if (!settings.stats_file) return true;
     std::string target = link_target(*settings.stats_file);
-    std::string temp = target + ".tmp";
+    // The process id keeps two programs that finish at once out of each other's file.
+    std::string temp = target + "." + std::to_string(getpid()) + ".tmp";
     File out(std::fopen(temp.c_str(), "wb"));
     if (!out) {
         report("Error: Stats file could not be opened: %s: %s", temp.c_str(), std::strerror(errno));

@@ -390,10 +390,11 @@ const std::string KEPT = "klondike,4,2,800,100,300,2023-03-08T14:05:09Z,2023-03-
 
 TEST_F(RecordsFiles, TheOldStatsStayWhenTheNewFileCannotBeMade) {
     dir.write("stats.csv", KEPT);
-    dir.make_dir("stats.csv.tmp");
+    std::string temp = "stats.csv." + std::to_string(getpid()) + ".tmp";
+    dir.make_dir(temp);
     EXPECT_TRUE(record_result("klondike", true, 1, 2, nullptr));
     EXPECT_EQ(reports(), std::vector<std::string>{"Error: Stats file could not be opened: " +
-                                                  dir.at("stats.csv.tmp") + ": Is a directory"});
+                                                  dir.at(temp) + ": Is a directory"});
     EXPECT_EQ(stats(), KEPT);
 }
 
@@ -422,7 +423,11 @@ TEST_F(RecordsFiles, TheOldStatsStayWhenTheRewriteFailsHalfWay) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "write_stats did not report the failure";
     EXPECT_EQ(stats(), KEPT);
-    EXPECT_FALSE(std::filesystem::exists(dir.at("stats.csv.tmp")));
+    // Nothing is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"stats.csv"});
 
     // Without the limit the same list is written whole.
     EXPECT_TRUE(write_stats(list));
