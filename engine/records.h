@@ -4,8 +4,9 @@
 // Both files are comma-separated text without a header or quoting; times are UTC in
 // "%Y-%m-%dT%H:%M:%SZ". The scores file only grows. The stats file is rewritten
 // whole through a temporary file beside it ("stats.csv.<process id>.tmp") that is
-// renamed over it, so a failure part-way leaves the previous statistics intact. A game name is recorded with ","
-// and line breaks replaced by "_" so that every line reads back as it was written.
+// renamed over it, so a failure part-way leaves the previous statistics intact. A
+// game name is recorded with "," and line breaks replaced by "_" so that every line
+// reads back as it was written.
 //
 // Failures during play are reported through RecordsState::report (the play loop
 // shows them with the message pause); start-up failures are printed on standard
