@@ -1,10 +1,12 @@
 #include "app/entry.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "engine/records.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
+#include "screen/end_signals.h"
 #include "screen/frame.h"
 #include "screen/terminal.h"
 
@@ -135,6 +138,21 @@ void show_records_failure(const std::string& text) {
     if (term_active()) pause_message("%s", text.c_str());
 }
 
+// After a signal ended play (the terminal is restored by then): the process ends as
+// the signal would have ended it, so that the shell sees which one it was. SIGQUIT,
+// whose default would dump core, ends with the status a shell shows for it instead.
+int end_by_signal(int signal) {
+    std::fflush(stdout);
+    if (signal == SIGQUIT) return 128 + signal;
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+    return 128 + signal;
+}
+
 // Play mode: the theme, then the game, then the deals.
 int start_play(const StartOptions& options) {
     const std::string* theme_name =
@@ -160,6 +178,7 @@ int start_play(const StartOptions& options) {
         return 1;
     }
     run_game(game, theme, options.colors, options.seed);
+    if (int signal = end_signal()) return end_by_signal(signal);
     return 0;
 }
 
@@ -259,9 +278,15 @@ OptionsResult read_start_options(int argc, char** argv, uint16_t clock_seed) {
 }
 
 std::optional<std::string> find_local_config() {
-    FILE* file = std::fopen("qarnrc", "r");
-    if (!file) return std::nullopt;
-    std::fclose(file);
+    // Only a regular file or a directory is opened here: a FIFO would wait for a
+    // writer. The read refuses what is not a regular file, with a message.
+    struct stat info;
+    if (stat("qarnrc", &info) != 0) return std::nullopt;
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        FILE* file = std::fopen("qarnrc", "r");
+        if (!file) return std::nullopt;
+        std::fclose(file);
+    }
     entry_state.config_file_path = "qarnrc";
     return std::string("qarnrc");
 }

@@ -1,7 +1,8 @@
 // The entry point: command-line options, finding and reading the configuration file,
 // the listings and the start of play. Everything here prints to standard output
 // before the terminal is put into screen mode; nothing here exits the process, the
-// exit status is returned to main.
+// exit status is returned to main, except after a signal ended play: the process
+// then ends by that signal (see end_by_signal in entry.cpp).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,8 @@ void print_usage(const char* program);
 // config_file_path names it), else null with errno as the failed open left it.
 std::optional<std::string> find_local_config();
 
-// The whole program: returns 0, or 1 when play cannot start.
+// The whole program: returns 0, or 1 when play cannot start, or 131 after SIGQUIT
+// ended play (SIGHUP, SIGINT and SIGTERM end the process by the signal).
 int qarn_main(int argc, char** argv);
 
 } // namespace qarn

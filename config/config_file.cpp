@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/catalogue.h"
 #include "config/game_parser.h"
@@ -52,13 +54,16 @@ std::string resolve_path(std::string_view dir, std::string_view name) {
 }
 
 bool file_exists(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    // A directory opens like a file here; it is not one that can be read.
+    // Only a regular file is opened: opening a FIFO waits for a writer, and opening a
+    // device may act on it. Anything else that is not a directory exists for the
+    // caller, whose read then refuses it with a message.
     struct stat info;
-    bool readable = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
-    std::fclose(file);
-    return readable;
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    if (!S_ISREG(info.st_mode)) return true;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 std::string dir_part(std::string_view path) {
@@ -121,19 +126,55 @@ bool refuse_nesting(const std::string& path) {
     return true;
 }
 
-// The whole file into bytes; false with errno set when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[8192];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, count);
-    bool ok = !std::ferror(file);
-    int saved_errno = errno;
-    std::fclose(file);
-    errno = saved_errno;
-    return ok;
+// What the configuration of one run may read in all, counted per file read (a file
+// read twice counts twice): no real configuration comes near it, and it bounds what
+// the records made from the text can take, however often files include each other.
+struct ReadBudget {
+    uint64_t bytes_read = 0;
+};
+ReadBudget budget;
+
+constexpr const char* MSG_NOT_REGULAR = "not a regular file";
+constexpr const char* MSG_TOO_MUCH = "configuration read exceeds 64 MiB in this run";
+
+// The reason a file of this type is not read, or null for a regular file.
+const char* refusal_for(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode)) return MSG_NOT_REGULAR;
+    return nullptr;
+}
+
+// Claims size bytes of the run's budget; false (nothing claimed) past the limit.
+bool claim_budget(uint64_t size) {
+    if (size > MAX_CONFIG_BYTES - budget.bytes_read) return false;
+    budget.bytes_read += size;
+    return true;
+}
+
+// An open configuration file, closed when it goes.
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Opens a regular file for reading without waiting on it: something else is refused
+// before it is opened (stat), and again after (fstat) in case it was swapped meanwhile.
+// Returns the reason for a refusal or failure, or null with file and size set.
+const char* open_regular_file(const std::string& path, OpenFile& file, uint64_t& size) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (const char* refusal = refusal_for(info)) return refusal;
+    file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0) return std::strerror(errno);
+    if (fstat(file.fd, &info) != 0) return std::strerror(errno);
+    if (const char* refusal = refusal_for(info)) return refusal;
+    size = static_cast<uint64_t>(info.st_size);
+    return nullptr;
 }
 
 void read_include(Source& src, const std::string& dir) {
@@ -193,17 +234,31 @@ bool read_source(const std::string& path, Source src) {
 
 bool read_config_file(const std::string& path) {
     if (refuse_nesting(path)) return true;
-    std::string bytes;
-    if (!read_whole_file(path, bytes)) {
-        report_error("%s: error: %s", path.c_str(), std::strerror(errno));
+    OpenFile file;
+    uint64_t size = 0;
+    const char* failure = open_regular_file(path, file, size);
+    if (!failure && !claim_budget(size)) failure = MSG_TOO_MUCH;
+    if (failure) {
+        report_error("%s: error: %s", path.c_str(), failure);
         return true;
     }
-    return read_source(path, Source{std::move(bytes), 0});
+    Source src;
+    src.fd = file.fd;
+    src.file_size = static_cast<size_t>(size);
+    return read_source(path, std::move(src));
 }
 
 bool read_config_text(const std::string& path, std::string text) {
     if (refuse_nesting(path)) return true;
+    if (!claim_budget(text.size())) {
+        report_error("%s: error: %s", path.c_str(), MSG_TOO_MUCH);
+        return true;
+    }
     return read_source(path, Source{std::move(text), 0});
+}
+
+void reset_config_budget() {
+    budget = ReadBudget{};
 }
 
 } // namespace qarn

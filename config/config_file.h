@@ -4,6 +4,7 @@
 // variables are owned here and live for the run; every path returned is the caller's.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -44,12 +45,19 @@ void reset_config_variables();
 // Nested includes deeper than this are refused.
 constexpr int MAX_INCLUDE_DEPTH = 64;
 
+// What all the configuration reads of one run may take together, counted per read.
+constexpr uint64_t MAX_CONFIG_BYTES = uint64_t{64} << 20;
+
 // Reads a file and everything it includes; false when an error was reported while
-// reading it. A file that cannot be opened is reported and counts for the including
-// file; its own read returns true.
+// reading it. A file that cannot be opened, or that is not a regular file (a FIFO, a
+// device, a socket: refused without waiting on it), or that would take the run past
+// MAX_CONFIG_BYTES, is reported and counts for the including file; its own read
+// returns true. The file is read a window at a time, never whole into memory.
 bool read_config_file(const std::string& path);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text);
+// Forgets what the reads so far took of MAX_CONFIG_BYTES (for tests).
+void reset_config_budget();
 
 // The value most recently set for name (exact comparison), or null.
 const std::string* get_config_var(std::string_view name);
@@ -61,7 +69,8 @@ std::string path_join(std::string_view dir, std::string_view name);
 bool is_absolute_path(std::string_view path);
 // name when it is absolute, else dir joined with name.
 std::string resolve_path(std::string_view dir, std::string_view name);
-// True when path names something other than a directory that can be opened for reading.
+// True when path names something other than a directory: a regular file that can be
+// opened for reading, or anything else, which is not opened (reading it is refused).
 bool file_exists(const std::string& path);
 // Everything before the last separator (a lone leading one stays), or ".".
 std::string dir_part(std::string_view path);

@@ -9,8 +9,9 @@ namespace qarn {
 
 namespace {
 
-// Limits that keep a hostile file from exhausting the stack or the time: nested
-// repeat, same_class and valid_group blocks, and repeat passes in one game.
+// Limits that keep a hostile file from exhausting the stack, the time or the memory:
+// nested repeat, same_class and valid_group blocks, repeat passes in one game, and
+// pile blocks (piles and their sub-rules) kept for one game.
 constexpr int MAX_BLOCK_DEPTH = 64;
 constexpr int MAX_REPEAT_PASSES = 4096;
 
@@ -18,6 +19,8 @@ struct GameParseState {
     int depth = 0;         // repeat and sub-rule blocks being read, one inside the other
     int repeat_passes = 0; // passes made so far in the current game
     bool passes_reported = false;
+    int pile_blocks = 0; // pile blocks kept so far in the current game
+    bool piles_reported = false;
 };
 
 GameParseState parse_state;
@@ -173,11 +176,33 @@ void parse_repeat(Source& src, GameRule& game) {
     leave_block();
 }
 
+// True when one more pile block may be kept for the game; reports the first refusal.
+// A refused block is still read, and dropped, so that reading goes on after it.
+bool keep_pile_block() {
+    if (parse_state.pile_blocks < MAX_PILE_BLOCKS) {
+        ++parse_state.pile_blocks;
+        return true;
+    }
+    if (!parse_state.piles_reported)
+        report_error("more than %d pile blocks in one game", MAX_PILE_BLOCKS);
+    parse_state.piles_reported = true;
+    return false;
+}
+
 // A same_class or valid_group block: a sub-rule of the pile's own kind.
 void parse_sub_rule(Source& src, std::unique_ptr<PileRule>& field, PileKind kind, int16_t k) {
     if (!enter_block()) return;
-    field = parse_pile(src, kind, k);
+    bool keep = keep_pile_block();
+    std::unique_ptr<PileRule> rule = parse_pile(src, kind, k);
+    if (keep) field = std::move(rule);
     leave_block();
+}
+
+// A pile block of the game.
+void add_pile(Source& src, GameRule& game, PileKind kind, int16_t k) {
+    bool keep = keep_pile_block();
+    std::unique_ptr<PileRule> rule = parse_pile(src, kind, k);
+    if (keep) game.piles.push_back(std::move(rule));
 }
 
 } // namespace
@@ -243,11 +268,11 @@ void parse_game_body(Source& src, GameRule& game, int16_t k) {
         case KW_DECKS: game.decks = read_int(src); break;
         case KW_DECK_SUITS: game.deck_suits = parse_deck_suits(src); break;
         case KW_REPEAT: parse_repeat(src, game); break;
-        case KW_TABLEAU: game.piles.push_back(parse_pile(src, PileKind::tableau, k)); break;
-        case KW_FOUNDATION: game.piles.push_back(parse_pile(src, PileKind::foundation, k)); break;
-        case KW_CELL: game.piles.push_back(parse_pile(src, PileKind::cell, k)); break;
-        case KW_STOCK: game.piles.push_back(parse_pile(src, PileKind::stock, k)); break;
-        case KW_WASTE: game.piles.push_back(parse_pile(src, PileKind::waste, k)); break;
+        case KW_TABLEAU: add_pile(src, game, PileKind::tableau, k); break;
+        case KW_FOUNDATION: add_pile(src, game, PileKind::foundation, k); break;
+        case KW_CELL: add_pile(src, game, PileKind::cell, k); break;
+        case KW_STOCK: add_pile(src, game, PileKind::stock, k); break;
+        case KW_WASTE: add_pile(src, game, PileKind::waste, k); break;
         case KW_NONE:
             skip_blank(src);
             expect_char('}', src);

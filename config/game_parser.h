@@ -9,6 +9,10 @@
 
 namespace qarn {
 
+// Pile blocks (piles, same_class and valid_group blocks) kept for one game: far
+// beyond any real game; the blocks past it are read, reported once and dropped.
+constexpr int MAX_PILE_BLOCKS = 500;
+
 // Reads the block after the keyword `game` and registers the game.
 void parse_game(Source& src);
 // Reads one braced block of game keywords into game; k is the repeat index.

@@ -1,7 +1,12 @@
 #include "config/lexer.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace qarn {
 
@@ -11,13 +16,40 @@ void reset_reader_state() {
     reader_state = ReaderState{};
 }
 
+namespace {
+
+// Reads the window of a file source that starts at its reading position; false at the
+// end of the file. A read error is reported once and ends the file there.
+bool fill_window(Source& src) {
+    if (src.fd < 0 || src.pos >= src.file_size) return false;
+    size_t wanted = std::min(SOURCE_WINDOW, src.file_size - src.pos);
+    src.bytes.resize(wanted);
+    ssize_t n;
+    do
+        n = pread(src.fd, src.bytes.data(), wanted, static_cast<off_t>(src.pos));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        const char* reason = std::strerror(errno);
+        src.fd = -1;
+        report_error("%s: error: %s", reader_state.file_name.value_or("").c_str(), reason);
+        n = 0;
+    }
+    src.bytes.resize(static_cast<size_t>(n));
+    src.window_start = src.pos;
+    return n > 0;
+}
+
+} // namespace
+
 int read_char(Source& src) {
     ReaderState& r = reader_state;
-    if (src.pos >= src.bytes.size()) {
-        ++r.column;
-        return END_OF_FILE;
+    if (src.pos < src.window_start || src.pos - src.window_start >= src.bytes.size()) {
+        if (!fill_window(src)) {
+            ++r.column;
+            return END_OF_FILE;
+        }
     }
-    int c = static_cast<unsigned char>(src.bytes[src.pos++]);
+    int c = static_cast<unsigned char>(src.bytes[src.pos++ - src.window_start]);
     if (c == '\n') {
         r.column_before_newline = r.column;
         r.column = 1;
@@ -68,8 +100,12 @@ std::optional<std::string> read_word(Source& src) {
     return word;
 }
 
-std::string read_value(Source& src) {
-    skip_blank(src);
+namespace {
+
+// The value read by read_value: the bytes up to its end, where a NUL byte ends the
+// text that is kept (the rest of the value is read and dropped), so that a name
+// holds exactly what is listed and what can be asked for.
+std::string read_value_bytes(Source& src) {
     std::string value;
     int c = read_char(src);
     if (c == '"') {
@@ -93,6 +129,16 @@ std::string read_value(Source& src) {
         }
         value.push_back(static_cast<char>(c));
     }
+}
+
+} // namespace
+
+std::string read_value(Source& src) {
+    skip_blank(src);
+    std::string value = read_value_bytes(src);
+    size_t nul = value.find('\0');
+    if (nul != std::string::npos) value.resize(nul);
+    return value;
 }
 
 void replace_string(std::optional<std::string>& field, Source& src) {
@@ -172,7 +218,7 @@ void report_error(const char* format, ...) {
 }
 
 SourcePosition save_position(const Source& src) {
-    return SourcePosition{static_cast<int32_t>(src.pos), reader_state.line, reader_state.column};
+    return SourcePosition{static_cast<int64_t>(src.pos), reader_state.line, reader_state.column};
 }
 
 void restore_position(Source& src, const SourcePosition& position) {

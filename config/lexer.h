@@ -1,5 +1,6 @@
-// The configuration lexer: readers for each token shape over a source held in memory,
-// line and column counting for messages, and the error flag. There is no token
+// The configuration lexer: readers for each token shape over a source held in memory
+// or read from an open file a window at a time, line and column counting for
+// messages, and the error flag. There is no token
 // stream: parsers call the reader for the token they expect next. Every string a
 // reader returns belongs to the caller.
 #pragma once
@@ -27,15 +28,23 @@ constexpr bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
-// The bytes of one configuration source and the reading position in them.
+// The bytes of one configuration source and the reading position in them. A text
+// source holds all its bytes; a file source holds a window of the file that read_char
+// moves along, so that a large file costs no more memory than the window.
 struct Source {
-    std::string bytes;
-    size_t pos = 0; // offset of the next byte to read
+    std::string bytes;      // the whole text, or the window of the file
+    size_t pos = 0;         // offset in the source of the next byte to read
+    size_t window_start = 0; // offset in the source of bytes[0]
+    int fd = -1;            // the file the window is read from (not owned); -1 for text
+    size_t file_size = 0;   // a file source ends here, whatever the file does meanwhile
 };
+
+// The size of the window of a file source.
+constexpr size_t SOURCE_WINDOW = 64 * 1024;
 
 // A reading position recorded by save_position.
 struct SourcePosition {
-    int32_t offset = 0;
+    int64_t offset = 0;
     int line = 1;
     int column = 1;
 };
@@ -141,7 +150,8 @@ void unread_char(int c, Source& src);
 void skip_blank(Source& src);
 // A word, or none (nothing consumed) when the next character is not a letter.
 std::optional<std::string> read_word(Source& src);
-// Blanks and comments, then a quoted value or a line value.
+// Blanks and comments, then a quoted value or a line value. A NUL byte ends the text
+// kept: the value is read to its end, and only the bytes before the NUL are returned.
 std::string read_value(Source& src);
 void replace_string(std::optional<std::string>& field, Source& src);
 // Blanks and comments, then an optionally negative integer; 0 when no digit follows.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screen/cp437.h"
+#include "screen/end_signals.h"
 
 namespace qarn {
 
@@ -41,6 +42,9 @@ struct VirtualScreen {
 };
 
 VirtualScreen virtual_screen;
+
+// The file descriptor curses reads keys from.
+int input_fd = 0;
 
 void cursor_moved() {
     terminal_state.cut = false;
@@ -159,6 +163,8 @@ char32_t decode_utf8(std::string_view text, size_t& i) {
 
 void term_init() {
     initscr();
+    input_fd = fileno(stdin);
+    catch_end_signals(); // after initscr, which installs curses' own handlers
     cursor_moved();
 }
 
@@ -182,6 +188,7 @@ bool term_open_virtual(const char* terminal_type, int rows, int cols, const char
         return false;
     }
     set_term(v.screen);
+    input_fd = fileno(v.in);
     resize_term(rows, cols);
     reset_terminal_state();
     return true;
@@ -232,20 +239,42 @@ int term_cursor_visibility(int visibility) {
     return curs_set(visibility);
 }
 
-// A blocking read fails at once, again and again, when standard input is at its end
-// or the terminal has gone; a few failures in a row mean that, not a stray signal.
+// A read of input that is ready fails at once, again and again, when standard input
+// is at its end or the terminal has gone; a few failures in a row mean that.
 constexpr int MAX_FAILED_READS = 3;
 
+namespace {
+
+// A key that curses has or can read without waiting, or ERR.
+int key_waiting() {
+    if (terminal_state.no_delay) return wgetch(stdscr);
+    nodelay(stdscr, TRUE);
+    int key = wgetch(stdscr);
+    nodelay(stdscr, FALSE);
+    return key;
+}
+
+} // namespace
+
+// A blocking read waits in wait_for_input rather than in curses, so that a signal
+// ends the wait however it falls between the check of the flag and the wait.
 int term_read_key() {
     // Once input has ended it stays ended, also for reads that do not wait.
     if (terminal_state.failed_reads >= MAX_FAILED_READS) return term_key::end_of_input;
-    int key = wgetch(stdscr);
-    if (key != ERR || terminal_state.no_delay) {
-        terminal_state.failed_reads = 0;
-        return key;
+    bool input_ready = false;
+    for (;;) {
+        if (end_signal()) return term_key::end_of_input;
+        int key = key_waiting();
+        if (end_signal()) return term_key::end_of_input;
+        if (key != ERR) {
+            terminal_state.failed_reads = 0;
+            return key;
+        }
+        if (terminal_state.no_delay) return term_key::none;
+        if (input_ready && ++terminal_state.failed_reads >= MAX_FAILED_READS)
+            return term_key::end_of_input;
+        input_ready = wait_for_input(input_fd);
     }
-    if (++terminal_state.failed_reads < MAX_FAILED_READS) return term_read_key();
-    return term_key::end_of_input;
 }
 void term_push_key(int key) {
     ungetch(key);

@@ -107,7 +107,9 @@ int term_cursor_visibility(int visibility);
 
 // Input.
 // wgetch on the standard screen; term_key::none when none waits (no-delay mode), and
-// term_key::end_of_input once blocking reads keep failing (input at its end).
+// term_key::end_of_input once blocking reads keep failing (input at its end) or as
+// soon as one of the signals of screen/end_signals.h has arrived, in either mode.
+// term_init installs the handler of those signals.
 int term_read_key();
 void term_push_key(int key); // the next term_read_key returns key
 bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure

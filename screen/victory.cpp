@@ -14,6 +14,12 @@ namespace {
 constexpr int box_width = 38;
 constexpr int step_milliseconds = 70;
 
+// Leaves no-delay mode, which the loop after the animation must not inherit.
+PlayResult quit() {
+    term_nodelay(false);
+    return PlayResult::quit;
+}
+
 PlayResult new_deal() {
     term_nodelay(false);
     term_cursor_visibility(settings.alt_cursor ? 0 : 1);
@@ -55,7 +61,7 @@ PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int
             while (y < v.rows) {
                 int key = term_read_key();
                 if (key == 'r') return new_deal();
-                if (key == 'q' || key == term_key::end_of_input) return PlayResult::quit;
+                if (key == 'q' || key == term_key::end_of_input) return quit();
                 draw_card(static_cast<int>(y), static_cast<int>(x), card, true, theme);
                 draw_victory_box(box_row, box_col, score, duration, stats);
                 term_refresh();
@@ -77,7 +83,7 @@ PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int
     for (;;) {
         int key = term_read_key();
         if (key == 'r') return new_deal();
-        // Input at its end (the terminal is gone) ends like 'q'.
+        // The end of input (the terminal is gone, or a signal asks to end) is a 'q'.
         if (key == 'q' || key == term_key::end_of_input) return PlayResult::quit;
     }
 }

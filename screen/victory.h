@@ -25,7 +25,8 @@ struct VictoryStats {
 void draw_victory_box(int row, int col, int32_t score, int32_t duration, const VictoryStats& stats);
 
 // Throws every card of the table, top cards first, in table order, with the victory
-// box on top, then waits: 'r' gives a new deal, 'q' quits (also while cards fall).
+// box on top, then waits: 'r' gives a new deal, 'q' or the end of input quits (also
+// while cards fall).
 // The cards are turned face up; random numbers come from the engine's generator.
 PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int32_t duration,
                              const VictoryStats& stats);
