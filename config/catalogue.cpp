@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "config/config_file.h"
+#include "config/lexer.h"
 
 namespace qarn {
 
@@ -20,10 +21,18 @@ void add_dir(std::vector<std::string>& dirs, std::string_view base, std::string_
     dirs.insert(dirs.begin(), resolve_path(base, value));
 }
 
+// Keeps a named record unless the run already keeps `limit` of its kind; the first
+// refusal is reported, with `kind` as the plural word.
 template <typename Record>
 void register_record(std::unique_ptr<Record> record, std::vector<std::unique_ptr<Record>>& owned,
-                     std::vector<Record*>& list) {
+                     std::vector<Record*>& list, size_t limit, const char* kind,
+                     bool& reported) {
     if (!record || !record->name) return;
+    if (owned.size() >= limit) {
+        if (!reported) report_error("more than %zu %s in one run", limit, kind);
+        reported = true;
+        return;
+    }
     list.push_back(record.get());
     owned.push_back(std::move(record));
 }
@@ -75,11 +84,13 @@ void add_theme_dir(std::string_view base, std::string_view value) {
 }
 
 void register_game(std::unique_ptr<GameRule> game) {
-    register_record(std::move(game), catalogues.games_owned, catalogues.game_list);
+    register_record(std::move(game), catalogues.games_owned, catalogues.game_list, MAX_GAMES,
+                    "games", catalogues.games_refused);
 }
 
 void register_theme(std::unique_ptr<Theme> theme) {
-    register_record(std::move(theme), catalogues.themes_owned, catalogues.theme_list);
+    register_record(std::move(theme), catalogues.themes_owned, catalogues.theme_list, MAX_THEMES,
+                    "themes", catalogues.themes_refused);
 }
 
 GameRule* find_game(std::string_view name) {

@@ -14,6 +14,11 @@
 
 namespace qarn {
 
+// Records one run keeps: far beyond any real library, and small enough that what a
+// configuration can make of them stays within memory.
+constexpr size_t MAX_GAMES = 2000;
+constexpr size_t MAX_THEMES = 1000;
+
 struct Catalogues {
     std::vector<std::unique_ptr<GameRule>> games_owned; // every game ever registered
     std::vector<std::unique_ptr<Theme>> themes_owned;
@@ -21,6 +26,8 @@ struct Catalogues {
     std::vector<Theme*> theme_list;
     std::vector<std::string> game_dirs;  // newest first
     std::vector<std::string> theme_dirs; // newest first
+    bool games_refused = false;          // a game past MAX_GAMES was reported
+    bool themes_refused = false;
 };
 
 extern Catalogues catalogues;
@@ -30,7 +37,8 @@ void reset_catalogues();
 // joined to base (the directory of the file that names it).
 void add_game_dir(std::string_view base, std::string_view value);
 void add_theme_dir(std::string_view base, std::string_view value);
-// Keeps the record when it has a name, drops it otherwise.
+// Keeps the record when it has a name and the run keeps fewer than MAX_GAMES (or
+// MAX_THEMES) records of its kind; drops it otherwise, reporting the first refusal.
 void register_game(std::unique_ptr<GameRule> game);
 void register_theme(std::unique_ptr<Theme> theme);
 GameRule* find_game(std::string_view name);

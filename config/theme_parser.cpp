@@ -10,6 +10,20 @@ namespace qarn {
 
 namespace {
 
+// The limits of one theme reported so far; reset for every theme block.
+struct ThemeParseState {
+    bool colors_reported = false;
+    bool texts_reported = false;
+};
+
+ThemeParseState theme_parse_state;
+
+// Reports a limit the first time it is met in the theme being read.
+void report_once(bool& reported, const char* format, size_t limit) {
+    if (!reported) report_error(format, limit);
+    reported = true;
+}
+
 constexpr Keyword theme_keywords[] = {
     {"name", KW_NAME},
     {"title", KW_TITLE},
@@ -102,6 +116,11 @@ void parse_color(Source& src, Theme& theme) {
 
 void add_color_definition(Theme& theme, std::optional<std::string> name, int16_t index, int16_t red,
                           int16_t green, int16_t blue) {
+    if (theme.color_definitions.size() >= MAX_COLOR_DEFINITIONS) {
+        report_once(theme_parse_state.colors_reported, "more than %zu colors in one theme",
+                    MAX_COLOR_DEFINITIONS);
+        return;
+    }
     ColorDefinition definition;
     definition.name = std::move(name);
     definition.index = index;
@@ -147,7 +166,15 @@ CardFace parse_card_face(Source& src) {
         case KW_BG: f.colors.bg = read_int_or_word(src, f.colors.bg_name); break;
         case KW_LEFT_PADDING: f.left_padding = read_int(src); break;
         case KW_RIGHT_PADDING: f.right_padding = read_int(src); break;
-        case KW_TEXT: f.texts.insert(f.texts.begin(), parse_face_text(src)); break;
+        case KW_TEXT: {
+            FaceText text = parse_face_text(src);
+            if (f.texts.size() < MAX_FACE_TEXTS)
+                f.texts.insert(f.texts.begin(), text);
+            else
+                report_once(theme_parse_state.texts_reported,
+                            "more than %zu text elements in one face", MAX_FACE_TEXTS);
+            break;
+        }
         case KW_NONE:
             skip_blank(src);
             expect_char('}', src);
@@ -159,6 +186,7 @@ CardFace parse_card_face(Source& src) {
 
 // theme block: '{' { theme keyword value | face keyword block } '}'
 void parse_theme(Source& src) {
+    theme_parse_state = ThemeParseState{};
     auto t = std::make_unique<Theme>();
     ColorPair& colors = t->default_colors;
     skip_blank(src);

@@ -2,10 +2,17 @@
 // colours. A parsed theme is handed to the catalogue, which keeps it if it has a name.
 #pragma once
 
+#include <cstddef>
+
 #include "config/lexer.h"
 #include "config/theme_records.h"
 
 namespace qarn {
+
+// Colour definitions kept for one theme and text elements for one face: far beyond
+// what a terminal can show; more are read, reported once per theme and dropped.
+constexpr size_t MAX_COLOR_DEFINITIONS = 256;
+constexpr size_t MAX_FACE_TEXTS = 64;
 
 // Reads the block after the keyword `theme` and registers the theme.
 void parse_theme(Source& src);

@@ -1,5 +1,7 @@
 #include "engine/card.h"
 
+#include <vector>
+
 #include "engine/engine_state.h"
 
 namespace qarn {
@@ -81,33 +83,53 @@ Card* build_deck(int decks, int deck_suits) {
     return deck;
 }
 
+// The shuffle is a random insertion: each card after the first goes to position
+// rand() % (L + 1) of the result list of L cards so far. Rather than walking the
+// list for every card (quadratic, hours for the largest decks), the final position of
+// every card is found from the last card back: a card ends at the r-th position, from
+// 0, among those that the cards inserted after it leave free. A tree of free counts
+// (Fenwick) finds that position in logarithmic time; the order is exactly the same.
 Card* shuffle_cards(Card* first) {
     if (!first) return nullptr;
-    Card* rest = first->next;
-    first->prev = nullptr;
-    first->next = nullptr;
-    int length = 1;
-    while (rest) {
-        Card* card = rest;
-        rest = rest->next;
-        int r = rand() % (length + 1);
-        if (r == 0) {
-            card->prev = nullptr;
-            card->next = first;
-            first->prev = card;
-            first = card;
-        } else {
-            Card* after = first; // the r-th record, counting from 1
-            for (int i = 1; i < r; i++)
-                after = after->next;
-            card->prev = after;
-            card->next = after->next;
-            if (after->next) after->next->prev = card;
-            after->next = card;
-        }
-        length++;
+    std::vector<Card*> cards;
+    for (Card* c = first; c; c = c->next)
+        cards.push_back(c);
+    const size_t n = cards.size();
+    std::vector<size_t> chosen(n, 0); // the card's r; 0 for the first card
+    for (size_t i = 1; i < n; i++)
+        chosen[i] = static_cast<size_t>(rand()) % (i + 1);
+
+    // free_count[j] (1-based) counts the free positions of a range ending at j.
+    std::vector<size_t> free_count(n + 1, 0);
+    for (size_t j = 1; j <= n; j++) {
+        free_count[j] += 1;
+        size_t parent = j + (j & (~j + 1));
+        if (parent <= n) free_count[parent] += free_count[j];
     }
-    return first;
+    size_t top_bit = 1;
+    while (top_bit * 2 <= n)
+        top_bit *= 2;
+    std::vector<Card*> order(n, nullptr);
+    for (size_t i = n; i-- > 0;) {
+        // The (chosen[i] + 1)-th free position, by descending the tree.
+        size_t position = 0;
+        size_t remaining = chosen[i] + 1;
+        for (size_t step = top_bit; step > 0; step /= 2) {
+            size_t next = position + step;
+            if (next <= n && free_count[next] < remaining) {
+                position = next;
+                remaining -= free_count[next];
+            }
+        }
+        order[position] = cards[i]; // position + 1 is the 1-based slot taken
+        for (size_t j = position + 1; j <= n; j += j & (~j + 1))
+            free_count[j] -= 1;
+    }
+    for (size_t j = 0; j < n; j++) {
+        order[j]->prev = j > 0 ? order[j - 1] : nullptr;
+        order[j]->next = j + 1 < n ? order[j + 1] : nullptr;
+    }
+    return order[0];
 }
 
 void srand(uint16_t seed) {

@@ -250,6 +250,82 @@ TEST_F(CardTest, SeededDeckMatchesAnIndependentComputation) {
     free_cards(deck);
 }
 
+// The shuffle as it was first written: each card walked to its place in the list.
+Card* insertion_shuffle(Card* first) {
+    Card* rest = first->next;
+    first->prev = nullptr;
+    first->next = nullptr;
+    int length = 1;
+    while (rest) {
+        Card* card = rest;
+        rest = rest->next;
+        int r = rand() % (length + 1);
+        if (r == 0) {
+            card->prev = nullptr;
+            card->next = first;
+            first->prev = card;
+            first = card;
+        } else {
+            Card* after = first;
+            for (int i = 1; i < r; i++)
+                after = after->next;
+            card->prev = after;
+            card->next = after->next;
+            if (after->next) after->next->prev = card;
+            after->next = card;
+        }
+        length++;
+    }
+    return first;
+}
+
+TEST_F(CardTest, ShuffleGivesTheDeckOfTheInsertionShuffleForEverySeed) {
+    struct DeckCase {
+        int line;
+        int decks;
+        int suits;
+    };
+    const DeckCase cases[] = {
+        {__LINE__, 1, 15}, {__LINE__, 1, 1},  {__LINE__, 1, 5},  {__LINE__, 2, 15},
+        {__LINE__, 3, 9},  {__LINE__, 4, 15}, {__LINE__, 7, 15}, {__LINE__, 10, 15},
+    };
+    for (const DeckCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        for (uint32_t seed = 0; seed < 65536; seed += 97) {
+            Card* ours = build_deck(c.decks, c.suits);
+            Card* theirs = build_deck(c.decks, c.suits);
+            srand(static_cast<uint16_t>(seed));
+            append_cards(ours, shuffle_cards(cut_before(ours->next)));
+            uint32_t state_after = engine_state.rand_state;
+            srand(static_cast<uint16_t>(seed));
+            append_cards(theirs, insertion_shuffle(cut_before(theirs->next)));
+            ASSERT_EQ(cards_text(ours), cards_text(theirs)) << "seed " << seed;
+            ASSERT_TRUE(links_consistent(ours));
+            ASSERT_EQ(last_card(ours)->next, nullptr);
+            EXPECT_EQ(state_after, engine_state.rand_state); // the same values consumed
+            free_cards(ours);
+            free_cards(theirs);
+        }
+    }
+}
+
+// The largest deck the language allows is dealt; the insertion shuffle took hours.
+TEST_F(CardTest, LargestDeckShufflesEveryCard) {
+    GameRule game;
+    game.decks = 32767;
+    Card* deck = new_shuffled_deck(game, 12345);
+    ASSERT_TRUE(links_consistent(deck));
+    std::vector<int> seen(16 * 14, 0);
+    int count = 0;
+    for (const Card* c = deck->next; c; c = c->next, ++count)
+        ++seen[c->suit * 14 + c->rank];
+    EXPECT_EQ(count, 32767 * 52);
+    for (uint8_t suit : {HEART, DIAMOND, SPADE, CLUB})
+        for (int rank = 1; rank <= 13; ++rank)
+            EXPECT_EQ(seen[suit * 14 + rank], 32767);
+    free_cards(deck);
+}
+
 TEST_F(CardTest, EmptyDeckShufflesToNothing) {
     GameRule game;
     game.deck_suits = 0;
