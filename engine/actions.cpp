@@ -44,8 +44,8 @@ bool redeal_stock(Pile* stock, Pile* table) {
     entry.from_pile = stock;
     entry.to_pile = waste;
 
-    // The waste's top card goes to the bottom of the stock, its bottom card on top.
-    move_pile_reversed(waste, stock, false);
+    // The waste's top card goes onto the stock's top, its bottom card on top of all.
+    entry.redeal_count = move_pile_reversed(waste, stock, false);
     engine_state.score -= 50;
     return true;
 }

@@ -35,8 +35,9 @@ void apply_redeal(HistoryEntry& entry) {
         entry.to_pile->redeals++;
         engine_state.score -= 50;
     }
+    // Exactly the cards the redeal moved: a stock that was not empty keeps its own.
     move_pile_reversed(entry.from_pile, entry.to_pile,
-                       pile_kind(entry.from_pile) == PileKind::stock);
+                       pile_kind(entry.from_pile) == PileKind::stock, entry.redeal_count);
     std::swap(entry.from_pile, entry.to_pile);
 }
 

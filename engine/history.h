@@ -17,6 +17,7 @@ struct HistoryEntry {
     uint8_t face_up = 0;                // the face the card gets when applied
     Pile* from_pile = nullptr;          // redeal entries: the pile whose cards leave
     Pile* to_pile = nullptr;            // redeal entries: the pile that receives them
+    int redeal_count = 0;               // redeal entries: how many cards move
     std::unique_ptr<HistoryEntry> group_next; // the next older entry of the same step
 
     HistoryEntry() = default;

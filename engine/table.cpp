@@ -74,10 +74,11 @@ void free_game_table(Pile* first) {
     }
 }
 
-void move_pile_reversed(Pile* from, Pile* to, bool turn_face_up) {
+int move_pile_reversed(Pile* from, Pile* to, bool turn_face_up, int count) {
     Card* target = last_card(to->cards);
     Card* card = last_card(from->cards);
-    while (card != from->cards) {
+    int moved = 0;
+    for (; card != from->cards && moved != count; ++moved) {
         Card* below = card->prev;
         unlink_card(card);
         if (turn_face_up) card->face_up = 1;
@@ -86,6 +87,7 @@ void move_pile_reversed(Pile* from, Pile* to, bool turn_face_up) {
         target = card;
         card = below;
     }
+    return moved;
 }
 
 } // namespace qarn

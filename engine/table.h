@@ -32,8 +32,9 @@ Card* new_shuffled_deck(const GameRule& game, uint16_t seed);
 Pile* new_game_table(const GameRule& game, Card* deck);
 // Releases every pile and its cards; the deck and the rule records are left alone.
 void free_game_table(Pile* first);
-// Moves the cards of `from` one at a time, top card first, onto the top of `to`, so
-// that they land in reverse order; turns each face up when asked to.
-void move_pile_reversed(Pile* from, Pile* to, bool turn_face_up);
+// Moves the top `count` cards of `from` (all of them when count is negative) one at a
+// time, top card first, onto the top of `to`, so that they land in reverse order;
+// turns each face up when asked to. Returns the number of cards moved.
+int move_pile_reversed(Pile* from, Pile* to, bool turn_face_up, int count = -1);
 
 } // namespace qarn

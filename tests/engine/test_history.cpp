@@ -170,6 +170,37 @@ TEST_F(HistoryTest, RedealUndoAndRedo) {
     EXPECT_EQ(engine_state.score, -20);
 }
 
+// The engine lets a caller redeal while the stock still holds cards: undo takes back
+// only the cards that the redeal moved, and the stock keeps its own.
+TEST_F(HistoryTest, RedealOntoAStockThatHoldsCardsUndoesExactly) {
+    GameRule game;
+    add_pile(game, PileKind::stock);
+    add_pile(game, PileKind::waste);
+    TestDeal deal(std::move(game));
+    Pile* stock = deal.pile(0);
+    Pile* waste = deal.pile(1);
+    place_cards(stock, "[Ks] [2c] [9h] [4d]");
+    place_cards(waste, "Ah 7c");
+    const std::string start = deal.text();
+
+    ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table));
+    const std::string turned = deal.text();
+    EXPECT_EQ(turned, "stock: [Ks] [2c] [9h]\nwaste: Ah 7c 4d\n");
+    ASSERT_TRUE(redeal_stock(stock, deal.table));
+    const std::string redealt = deal.text();
+    EXPECT_EQ(redealt, "stock: [Ks] [2c] [9h] 4d 7c Ah\nwaste:\n");
+
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(deal.text(), turned);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(deal.text(), start);
+    EXPECT_TRUE(redo());
+    EXPECT_TRUE(redo());
+    EXPECT_EQ(deal.text(), redealt);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(deal.text(), turned);
+}
+
 TEST_F(HistoryTest, ClearHistoryEmptiesBothStacks) {
     TestDeal deal(small_game());
     place_cards(deal.pile(0), "[2h] [Ah]");
