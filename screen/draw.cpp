@@ -1,6 +1,7 @@
 #include "screen/draw.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "screen/colors.h"
 #include "screen/glyphs.h"
@@ -14,22 +15,22 @@ namespace {
 
 const std::string no_label;
 
-bool on_screen_row(int row) {
+bool on_screen_row(Position row) {
     return row >= 0 && row < view_state.rows;
 }
 
-void put_face_string(int row, const std::optional<std::string>& text, int col) {
+void put_face_string(Position row, const std::optional<std::string>& text, Position col) {
     if (text && on_screen_row(row)) term_put_at(row, col, *text);
 }
 
 // Draws a tableau from its bottom card downwards, each card one layout row below the
 // last; true when the pile takes the cursor.
-bool draw_fanned(Pile* pile, int row, int col, const Theme& theme) {
+bool draw_fanned(Pile* pile, Position row, Position col, const Theme& theme) {
     Card* card = pile->cards;
     while (is_placeholder(card) && card->next)
         card = card->next;
     bool under_cursor = false;
-    int last_row = row;
+    Position last_row = row;
     for (; card; card = card->next, ++row) {
         last_row = row;
         if (draw_card_at(row, col, card, card->next == nullptr, theme)) under_cursor = true;
@@ -44,9 +45,25 @@ const std::string& rank_label(const Card* card, const Theme& theme) {
     return no_label;
 }
 
+Position layout_row_of(const PileRule& rule, const Theme& theme) {
+    return Position{rule.y} * (Position{theme.height} + theme.y_spacing);
+}
+
+Position screen_col_of(Position layout_col, const Theme& theme) {
+    return layout_col * (Position{theme.width} + theme.x_spacing) + theme.x_margin;
+}
+
+Position screen_row_of(Position layout_row, const Theme& theme) {
+    return layout_row + theme.y_margin + view_state.scroll;
+}
+
+int saturate(Position value) {
+    return static_cast<int>(std::clamp<Position>(value, INT_MIN, INT_MAX));
+}
+
 void draw_pile(Pile* pile, const Theme& theme) {
-    int row = pile->rule->y * (theme.height + theme.y_spacing);
-    int col = pile->rule->x;
+    Position row = layout_row_of(*pile->rule, theme);
+    Position col = pile->rule->x;
     bool fanned = false;
     bool under_cursor;
     if (pile_kind(pile) == PileKind::stock) {
@@ -62,27 +79,27 @@ void draw_pile(Pile* pile, const Theme& theme) {
     if (under_cursor)
         view_state.pile_under_cursor = pile;
     else
-        note_pile(pile, row, fanned);
+        note_pile(pile, saturate(row), fanned);
 }
 
-bool draw_card_at(int layout_row, int layout_col, Card* card, bool whole, const Theme& theme) {
+bool draw_card_at(Position layout_row, Position layout_col, Card* card, bool whole,
+                  const Theme& theme) {
     ViewState& v = view_state;
-    int bottom = whole ? layout_row + theme.height - 1 : layout_row;
-    v.max_y = std::max(v.max_y, bottom);
-    v.max_x = std::max(v.max_x, layout_col);
+    Position bottom = whole ? layout_row + theme.height - 1 : layout_row;
+    v.max_y = std::max(v.max_y, saturate(bottom));
+    v.max_x = std::max(v.max_x, saturate(layout_col));
     if (layout_col == v.cursor_x && layout_row <= v.cursor_y && v.cursor_y <= bottom)
         v.card_under_cursor = card;
     card->x = static_cast<int16_t>(layout_col);
     card->y = static_cast<int16_t>(layout_row);
-    note_card(card, bottom);
-    int row = layout_row + theme.y_margin + v.scroll;
+    note_card(card, saturate(bottom));
+    Position row = screen_row_of(layout_row, theme);
     if (row > v.rows - 1) return false;
-    draw_card(row, layout_col * (theme.width + theme.x_spacing) + theme.x_margin, card, whole,
-              theme);
+    draw_card(row, screen_col_of(layout_col, theme), card, whole, theme);
     return v.card_under_cursor == card;
 }
 
-void draw_card(int row, int col, const Card* card, bool whole, const Theme& theme) {
+void draw_card(Position row, Position col, const Card* card, bool whole, const Theme& theme) {
     bool selected = card == view_state.selected_card;
     if (selected) term_reverse(true);
     if (is_placeholder(card)) {
@@ -107,12 +124,14 @@ void draw_card(int row, int col, const Card* card, bool whole, const Theme& them
     if (selected) term_reverse(false);
 }
 
-void draw_face(int row, int col, const Card* card, const CardFace& face, bool whole,
+void draw_face(Position row, Position col, const Card* card, const CardFace& face, bool whole,
                const Theme& theme) {
     if (row >= view_state.rows) return;
     put_face_string(row, face.top, col);
     if (whole && theme.height > 1) {
-        for (int r = row + 1; r <= row + theme.height - 2; ++r)
+        // Only the rows on the screen: a hostile height must not cost time.
+        Position last = std::min<Position>(row + theme.height - 2, view_state.rows - 1);
+        for (Position r = std::max<Position>(row + 1, 0); r <= last; ++r)
             put_face_string(r, face.middle, col);
         put_face_string(row + theme.height - 1, face.bottom, col);
     }
@@ -120,17 +139,17 @@ void draw_face(int row, int col, const Card* card, const CardFace& face, bool wh
         draw_face_text(row, col, card, text, whole, theme);
 }
 
-void draw_face_text(int row, int col, const Card* card, const FaceText& text, bool whole,
-                    const Theme& theme) {
+void draw_face_text(Position row, Position col, const Card* card, const FaceText& text,
+                    bool whole, const Theme& theme) {
     if ((!whole && text.y != 0) || text.format == TextFormat::none) return;
-    int r = text.y < 0 ? row + theme.height + text.y : row + text.y;
-    int c = text.x < 0 ? col + theme.width + text.x : col + text.x;
+    Position r = text.y < 0 ? row + theme.height + text.y : row + text.y;
+    Position c = text.x < 0 ? col + theme.width + text.x : col + text.x;
     if (!on_screen_row(r)) return;
     bool with_suit = text.format != TextFormat::rank;
     bool with_rank = text.format != TextFormat::suit;
     const std::string& glyph = with_suit ? suit_glyph(card, theme) : no_label;
     const std::string& label = with_rank ? rank_label(card, theme) : no_label;
-    if (text.align == TextAlign::right) c -= static_cast<int>(glyph.size() + label.size()) - 1;
+    if (text.align == TextAlign::right) c -= static_cast<Position>(glyph.size() + label.size()) - 1;
     if (!term_move(r, c)) return;
     if (text.format == TextFormat::rank_suit) {
         term_put_raw(label);
@@ -141,17 +160,17 @@ void draw_face_text(int row, int col, const Card* card, const FaceText& text, bo
     }
 }
 
-void draw_corner_label(int row, int col, const Card* card, const Theme& theme) {
+void draw_corner_label(Position row, Position col, const Card* card, const Theme& theme) {
     if (!on_screen_row(row) || !term_move(row, col)) return;
     term_put_raw(rank_label(card, theme));
     term_put_raw(suit_glyph(card, theme));
 }
 
-void draw_right_label(int row, int col, const Card* card, const Theme& theme) {
+void draw_right_label(Position row, Position col, const Card* card, const Theme& theme) {
     if (!on_screen_row(row)) return;
     const std::string& glyph = suit_glyph(card, theme);
     const std::string& label = rank_label(card, theme);
-    if (!term_move(row, col - static_cast<int>(glyph.size() + label.size()))) return;
+    if (!term_move(row, col - static_cast<Position>(glyph.size() + label.size()))) return;
     term_put_raw(glyph);
     term_put_raw(label);
 }

@@ -14,12 +14,12 @@ namespace qarn {
 namespace {
 
 // Screen columns of the two cursor marks beside the card at a layout column.
-int mark_left_col(int layout_col, const Theme& theme) {
-    return layout_col * (theme.width + theme.x_spacing) + theme.x_margin - 1;
+Position mark_left_col(int layout_col, const Theme& theme) {
+    return screen_col_of(layout_col, theme) - 1;
 }
 
-int mark_right_col(int layout_col, const Theme& theme) {
-    return layout_col * (theme.width + theme.x_spacing) + theme.x_margin + theme.width;
+Position mark_right_col(int layout_col, const Theme& theme) {
+    return screen_col_of(layout_col, theme) + theme.width;
 }
 
 } // namespace
@@ -29,13 +29,13 @@ void draw_table_frame(Pile* table, const Theme& theme) {
     reset_frame_fields();
     v.rows = term_rows();
     v.cols = term_cols();
-    if (theme.y_margin + v.scroll + v.cursor_y >= v.rows) {
+    if (screen_row_of(v.cursor_y, theme) >= v.rows) {
         term_clear();
-        v.scroll = v.rows - v.cursor_y - theme.y_margin - 1;
+        v.scroll = saturate(Position{v.rows} - v.cursor_y - theme.y_margin - 1);
     }
-    if (theme.y_margin + v.scroll + v.cursor_y < 0) {
+    if (screen_row_of(v.cursor_y, theme) < 0) {
         term_clear();
-        v.scroll = v.cursor_y == 0 ? 0 : -theme.y_margin - v.cursor_y;
+        v.scroll = v.cursor_y == 0 ? 0 : saturate(-Position{theme.y_margin} - v.cursor_y);
     }
     for (Pile* pile = table; pile; pile = pile->next)
         draw_pile(pile, theme);
@@ -47,11 +47,11 @@ void draw_table_frame(Pile* table, const Theme& theme) {
 void draw_cursor_marks(const Theme& theme) {
     ViewState& v = view_state;
     if (!settings.alt_cursor) return;
-    int old_row = theme.y_margin + v.scroll + v.marks_y;
+    Position old_row = screen_row_of(v.marks_y, theme);
     term_put_at(old_row, mark_left_col(v.marks_x, theme), " ");
     term_put_at(old_row, mark_right_col(v.marks_x, theme), " ");
     term_refresh();
-    int row = theme.y_margin + v.scroll + v.cursor_y;
+    Position row = screen_row_of(v.cursor_y, theme);
     term_put_at(row, mark_left_col(v.cursor_x, theme), ">");
     term_put_at(row, mark_right_col(v.cursor_x, theme), "<");
     v.marks_x = v.cursor_x;

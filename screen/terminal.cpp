@@ -307,9 +307,9 @@ int term_cursor_col() {
     return getcurx(stdscr);
 }
 
-bool term_move(int row, int col) {
+bool term_move(int64_t row, int64_t col) {
     if (row < 0 || col < 0 || row >= getmaxy(stdscr) || col >= getmaxx(stdscr) ||
-        wmove(stdscr, row, col) == ERR) {
+        wmove(stdscr, static_cast<int>(row), static_cast<int>(col)) == ERR) {
         terminal_state.off_screen = true;
         return false;
     }
@@ -364,7 +364,7 @@ void term_put(std::string_view cp437_text) {
     put_cp437(cp437_text, false);
 }
 
-void term_put_at(int row, int col, std::string_view cp437_text) {
+void term_put_at(int64_t row, int64_t col, std::string_view cp437_text) {
     if (term_move(row, col)) put_cp437(cp437_text, false);
 }
 
@@ -372,7 +372,7 @@ void term_put_raw(std::string_view cp437_text) {
     put_cp437(cp437_text, true);
 }
 
-void term_put_raw_at(int row, int col, std::string_view cp437_text) {
+void term_put_raw_at(int64_t row, int64_t col, std::string_view cp437_text) {
     if (term_move(row, col)) put_cp437(cp437_text, true);
 }
 
@@ -393,7 +393,7 @@ void term_put_utf8(std::string_view utf8_text) {
     }
 }
 
-void term_put_utf8_at(int row, int col, std::string_view utf8_text) {
+void term_put_utf8_at(int64_t row, int64_t col, std::string_view utf8_text) {
     if (term_move(row, col)) term_put_utf8(utf8_text);
 }
 

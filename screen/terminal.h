@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string_view>
 
 namespace qarn {
@@ -120,7 +121,9 @@ int term_rows();
 int term_cols();
 int term_cursor_row();
 int term_cursor_col();
-bool term_move(int row, int col); // false (and later output dropped) when off the screen
+// False (and later output dropped) when off the screen. Positions of any size are
+// taken, so that callers can compute them in 64 bits and need no range check.
+bool term_move(int64_t row, int64_t col);
 
 // Whole-screen operations.
 void term_clear(); // erases the screen and repaints it completely at the next refresh
@@ -136,11 +139,11 @@ void term_bold(bool on);
 
 // Output at the cursor, or at a place (the _at forms move first).
 void term_put(std::string_view cp437_text);
-void term_put_at(int row, int col, std::string_view cp437_text);
+void term_put_at(int64_t row, int64_t col, std::string_view cp437_text);
 void term_put_raw(std::string_view cp437_text);
-void term_put_raw_at(int row, int col, std::string_view cp437_text);
+void term_put_raw_at(int64_t row, int64_t col, std::string_view cp437_text);
 void term_put_utf8(std::string_view utf8_text);
-void term_put_utf8_at(int row, int col, std::string_view utf8_text);
+void term_put_utf8_at(int64_t row, int64_t col, std::string_view utf8_text);
 // Formatted output (printf conventions) of UTF-8 text at the cursor. The format must
 // be a literal of the program.
 void term_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -54,15 +54,15 @@ PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int
     for (Pile* pile = table; pile; pile = pile->next) {
         for (Card* card = last_card(pile->cards); card != pile->cards; card = card->prev) {
             card->face_up = 1;
-            double y = pile->rule->y * (theme.height + theme.y_spacing) + theme.y_margin + v.scroll;
-            double x = pile->rule->x * (theme.width + theme.x_spacing) + theme.x_margin;
+            auto y = static_cast<double>(screen_row_of(layout_row_of(*pile->rule, theme), theme));
+            auto x = static_cast<double>(screen_col_of(pile->rule->x, theme));
             double vy = qarn::rand() / 32767.0 * -4;
             double vx = qarn::rand() / 32767.0 * 8 - 4;
             while (y < v.rows) {
                 int key = term_read_key();
                 if (key == 'r') return new_deal();
                 if (key == 'q' || key == term_key::end_of_input) return quit();
-                draw_card(static_cast<int>(y), static_cast<int>(x), card, true, theme);
+                draw_card(static_cast<Position>(y), static_cast<Position>(x), card, true, theme);
                 draw_victory_box(box_row, box_col, score, duration, stats);
                 term_refresh();
                 term_napms(step_milliseconds);

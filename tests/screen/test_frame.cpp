@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "config/config_file.h"
 #include "engine/engine_state.h"
 #include "screen/colors.h"
@@ -54,6 +56,61 @@ TEST_F(FrameTest, ScrollsSoThatTheCursorRowStaysOnTheScreen) {
     draw_table_frame(t.table, theme);
     EXPECT_EQ(cells_text(0, 2, 6), "┌A♥──┐"); // layout row 0 at screen row 0
     EXPECT_EQ(cells_text(3, 2, 6), "└──♥A┘");
+}
+
+// The extreme values of the language: positions far beyond int, which draw nothing,
+// beside a pile that is drawn as ever; the scroll follows a cursor at either end.
+TEST_F(FrameTest, ExtremeLayoutValuesDrawNothingAndOverflowNothing) {
+    Theme theme = box_theme();
+    DealtTable t;
+    t.add(PileKind::tableau, 0, 0, 2);
+    t.add(PileKind::cell, -32768, -32768, 1);
+    t.add(PileKind::foundation, 1, 0, 1);
+    t.deal();
+    struct Case {
+        int line;
+        int16_t width, height, x_spacing, y_spacing, y_margin;
+        int cursor_y;
+    };
+    const Case cases[] = {
+        {__LINE__, 6, -32768, 2, -32768, 1, 0},      // rows: -32768 * -65536 = 2^31
+        {__LINE__, -32768, 4, -32768, 1, 1, 0},      // columns: the same product
+        {__LINE__, -32768, -32768, -32768, -32768, 32767, INT_MAX},
+        {__LINE__, 6, 4, 2, 1, -32768, INT_MIN},
+        {__LINE__, 6, 4, 2, 1, 32767, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        theme.width = c.width;
+        theme.height = c.height;
+        theme.x_spacing = c.x_spacing;
+        theme.y_spacing = c.y_spacing;
+        theme.y_margin = c.y_margin;
+        for (int frame = 0; frame < 2; ++frame) {
+            term_erase();
+            view_state.scroll = 0;
+            view_state.cursor_y = c.cursor_y;
+            settings.alt_cursor = 1;
+            draw_table_frame(t.table, theme);
+            draw_cursor_marks(theme);
+        }
+    }
+    // The usual theme again: the ordinary piles are where they always were.
+    theme = box_theme();
+    view_state.scroll = 0;
+    view_state.cursor_y = 0;
+    settings.alt_cursor = 0;
+    term_erase();
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(cells_text(1, 2, 6), "┌A♥──┐");
+    EXPECT_EQ(cells_text(2, 2, 6), "┌2♥──┐");
+    EXPECT_EQ(cells_text(1, 10, 6), "┌4♥──┐");
+    // A position beyond int draws nothing and is kept as the nearest int.
+    theme.height = -32768;
+    theme.y_spacing = -32768;
+    term_erase();
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(view_state.max_y, INT_MAX - 32768);
 }
 
 TEST_F(FrameTest, DrawsEveryPileAndResetsWhatTheLastFrameFound) {
