@@ -126,29 +126,13 @@ bool refuse_nesting(const std::string& path) {
     return true;
 }
 
-// What the configuration of one run may read in all, counted per file read (a file
-// read twice counts twice): no real configuration comes near it, and it bounds what
-// the records made from the text can take, however often files include each other.
-struct ReadBudget {
-    uint64_t bytes_read = 0;
-};
-ReadBudget budget;
-
 constexpr const char* MSG_NOT_REGULAR = "not a regular file";
-constexpr const char* MSG_TOO_MUCH = "configuration read exceeds 64 MiB in this run";
 
 // The reason a file of this type is not read, or null for a regular file.
 const char* refusal_for(const struct stat& info) {
     if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
     if (!S_ISREG(info.st_mode)) return MSG_NOT_REGULAR;
     return nullptr;
-}
-
-// Claims size bytes of the run's budget; false (nothing claimed) past the limit.
-bool claim_budget(uint64_t size) {
-    if (size > MAX_CONFIG_BYTES - budget.bytes_read) return false;
-    budget.bytes_read += size;
-    return true;
 }
 
 // An open configuration file, closed when it goes.
@@ -237,7 +221,7 @@ bool read_config_file(const std::string& path) {
     OpenFile file;
     uint64_t size = 0;
     const char* failure = open_regular_file(path, file, size);
-    if (!failure && !claim_budget(size)) failure = MSG_TOO_MUCH;
+    if (!failure && !claim_lexed_bytes(size)) failure = MSG_TOO_MUCH_CONFIGURATION;
     if (failure) {
         report_error("%s: error: %s", path.c_str(), failure);
         return true;
@@ -250,15 +234,12 @@ bool read_config_file(const std::string& path) {
 
 bool read_config_text(const std::string& path, std::string text) {
     if (refuse_nesting(path)) return true;
-    if (!claim_budget(text.size())) {
-        report_error("%s: error: %s", path.c_str(), MSG_TOO_MUCH);
+    if (!claim_lexed_bytes(text.size())) {
+        report_error("%s: error: %s", path.c_str(), MSG_TOO_MUCH_CONFIGURATION);
         return true;
     }
     return read_source(path, Source{std::move(text), 0});
 }
 
-void reset_config_budget() {
-    budget = ReadBudget{};
-}
 
 } // namespace qarn

@@ -45,19 +45,14 @@ void reset_config_variables();
 // Nested includes deeper than this are refused.
 constexpr int MAX_INCLUDE_DEPTH = 64;
 
-// What all the configuration reads of one run may take together, counted per read.
-constexpr uint64_t MAX_CONFIG_BYTES = uint64_t{64} << 20;
-
 // Reads a file and everything it includes; false when an error was reported while
 // reading it. A file that cannot be opened, or that is not a regular file (a FIFO, a
 // device, a socket: refused without waiting on it), or that would take the run past
-// MAX_CONFIG_BYTES, is reported and counts for the including file; its own read
+// MAX_LEXED_BYTES (config/lexer.h), is reported and counts for the including file; its own read
 // returns true. The file is read a window at a time, never whole into memory.
 bool read_config_file(const std::string& path);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text);
-// Forgets what the reads so far took of MAX_CONFIG_BYTES (for tests).
-void reset_config_budget();
 
 // The value most recently set for name (exact comparison), or null.
 const std::string* get_config_var(std::string_view name);

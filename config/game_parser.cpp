@@ -169,8 +169,10 @@ void parse_repeat(Source& src, GameRule& game) {
             parse_state.passes_reported = true;
             break;
         }
+        // A game past its pile limit makes no more passes: they would all be dropped.
+        if (i > 0 && parse_state.piles_reported) break;
+        if (!restore_position(src, start)) break;
         ++parse_state.repeat_passes;
-        restore_position(src, start);
         parse_game_body(src, game, i);
     }
     leave_block();

@@ -221,10 +221,29 @@ SourcePosition save_position(const Source& src) {
     return SourcePosition{static_cast<int64_t>(src.pos), reader_state.line, reader_state.column};
 }
 
-void restore_position(Source& src, const SourcePosition& position) {
-    src.pos = static_cast<size_t>(position.offset);
+LexBudget lex_budget;
+
+void reset_lex_budget() {
+    lex_budget = LexBudget{};
+}
+
+bool claim_lexed_bytes(uint64_t count) {
+    if (count > MAX_LEXED_BYTES - lex_budget.lexed) return false;
+    lex_budget.lexed += count;
+    return true;
+}
+
+bool restore_position(Source& src, const SourcePosition& position) {
+    auto target = static_cast<size_t>(position.offset);
+    if (target < src.pos && !claim_lexed_bytes(src.pos - target)) {
+        if (!lex_budget.reported) report_error("%s", MSG_TOO_MUCH_CONFIGURATION);
+        lex_budget.reported = true;
+        return false;
+    }
+    src.pos = target;
     reader_state.line = position.line;
     reader_state.column = position.column;
+    return true;
 }
 
 } // namespace qarn

@@ -165,6 +165,26 @@ bool expect_char(int c, Source& src);
 // Sets the error flag and prints "file:line:column: error: " and the message.
 void report_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 SourcePosition save_position(const Source& src);
-void restore_position(Source& src, const SourcePosition& position);
+// Goes back to a saved position; the bytes read again are claimed from the budget
+// below. False, with the position unchanged and the refusal reported once, when the
+// budget is spent.
+bool restore_position(Source& src, const SourcePosition& position);
+
+// What the configuration of one run may lex in all: every byte of every file read,
+// and every byte that a repeat reads once more. Far beyond any real configuration,
+// it bounds the time that reading takes and the memory that what is read can fill.
+constexpr uint64_t MAX_LEXED_BYTES = uint64_t{256} << 20;
+constexpr const char* MSG_TOO_MUCH_CONFIGURATION =
+    "more than 256 MiB of configuration read in one run";
+
+struct LexBudget {
+    uint64_t lexed = 0;        // bytes claimed so far
+    bool reported = false;     // a repeat was refused for the budget
+};
+
+extern LexBudget lex_budget;
+void reset_lex_budget();
+// Claims count bytes; false, and nothing claimed, when they do not fit.
+bool claim_lexed_bytes(uint64_t count);
 
 } // namespace qarn

@@ -20,7 +20,7 @@ inline void reset_config_state() {
     reset_settings();
     reset_config_variables();
     reset_catalogues();
-    reset_config_budget();
+    reset_lex_budget();
 }
 
 // Text to lex as the file `file_name`, from a fresh reader state.

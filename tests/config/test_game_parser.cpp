@@ -309,12 +309,15 @@ TEST(GameRepeat, ErrorsInsideAreReportedOncePerPassAtTheSamePlace) {
 TEST(GameRepeat, HostileNestingIsBoundedAndReported) {
     // Repeats that would make a billion passes stop at the pass limit, once reported.
     ParsedGame parsed = parse_body("{ repeat 32767 { repeat 32767 { cell { } } } name big\n}");
-    // The cells past the pile limit are read and dropped, reported once.
-    EXPECT_EQ(parsed.output, "game.cfg:1:37: error: more than 500 pile blocks in one game\n"
-                             "game.cfg:1:43: error: too many repeat passes\n");
+    // Here the pile limit comes first: the repeats stop when it is reported.
+    EXPECT_EQ(parsed.output, "game.cfg:1:37: error: more than 500 pile blocks in one game\n");
     EXPECT_EQ(parsed.game.name, "big");
     EXPECT_EQ(parsed.unread, "");
     EXPECT_EQ(parsed.game.piles.size(), 500u);
+    parsed = parse_body("{ repeat 32767 { repeat 32767 { title \"t\" } } name big\n}");
+    EXPECT_EQ(parsed.output, "game.cfg:1:44: error: too many repeat passes\n");
+    EXPECT_EQ(parsed.game.name, "big");
+    EXPECT_EQ(parsed.unread, "");
 
     // Sub-rules nested beyond the depth limit are refused; the stray '{' then ends
     // the blocks around it, and nothing overflows.
