@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
 #include "screen/colors.h"
+#include "screen/end_signals.h"
 #include "screen/screen_fixture.h"
 #include "screen/terminal.h"
 
@@ -155,6 +162,70 @@ TEST_F(TerminalTest, ReadsPushedKeys) {
     EXPECT_EQ(term_read_key(), 'q');
     term_push_key(term_key::f(10));
     EXPECT_EQ(term_read_key(), term_key::f(10));
+}
+
+TEST_F(TerminalTest, BlockingReadsAtTheEndOfInputReportIt) {
+    // The virtual terminal reads /dev/null: at its end from the start.
+    term_push_key('x');
+    EXPECT_EQ(term_read_key(), 'x');
+    EXPECT_EQ(term_read_key(), term_key::end_of_input);
+    EXPECT_EQ(term_read_key(), term_key::end_of_input);
+}
+
+// The handlers of the end signals for one test; the defaults come back afterwards.
+class EndSignalTest : public test::ScreenTest {
+  protected:
+    void SetUp() override {
+        test::ScreenTest::SetUp();
+        reset_end_signal();
+        catch_end_signals();
+    }
+    void TearDown() override {
+        for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT})
+            std::signal(s, SIG_DFL);
+        reset_end_signal();
+        test::ScreenTest::TearDown();
+    }
+};
+
+TEST_F(EndSignalTest, EachEndSignalEndsKeyReadsInEitherMode) {
+    for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(s);
+        reset_end_signal();
+        for (bool no_delay : {false, true}) {
+            term_nodelay(no_delay);
+            term_push_key('q'); // a key that waits is not read once a signal came
+            ASSERT_EQ(raise(s), 0); // the process goes on: the handler only notes it
+            EXPECT_EQ(end_signal(), s);
+            EXPECT_EQ(term_read_key(), term_key::end_of_input);
+            reset_end_signal();
+            EXPECT_EQ(term_read_key(), 'q');
+        }
+        term_nodelay(false);
+    }
+}
+
+TEST_F(EndSignalTest, ASignalEndsAWaitForInput) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // The signal comes from another thread while this one waits on an empty pipe.
+    std::thread sender([] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr); // delivered to the waiting thread
+        usleep(100 * 1000);
+        kill(getpid(), SIGTERM);
+    });
+    EXPECT_FALSE(wait_for_input(fds[0]));
+    sender.join();
+    EXPECT_EQ(end_signal(), SIGTERM);
+    // Once noted, the signal ends every wait at once, even with input ready.
+    ASSERT_EQ(write(fds[1], "k", 1), 1);
+    EXPECT_FALSE(wait_for_input(fds[0]));
+    reset_end_signal();
+    EXPECT_TRUE(wait_for_input(fds[0]));
+    close(fds[0]);
+    close(fds[1]);
 }
 
 } // namespace
