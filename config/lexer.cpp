@@ -22,7 +22,7 @@ namespace {
 // end of the file. A read error is reported once and ends the file there.
 bool fill_window(Source& src) {
     if (src.fd < 0 || src.pos >= src.file_size) return false;
-    size_t wanted = std::min(SOURCE_WINDOW, src.file_size - src.pos);
+    size_t wanted = std::min(std::max<size_t>(src.window, 1), src.file_size - src.pos);
     src.bytes.resize(wanted);
     ssize_t n;
     do

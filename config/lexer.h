@@ -28,6 +28,9 @@ constexpr bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
+// The usual size of the window of a file source.
+constexpr size_t SOURCE_WINDOW = 64 * 1024;
+
 // The bytes of one configuration source and the reading position in them. A text
 // source holds all its bytes; a file source holds a window of the file that read_char
 // moves along, so that a large file costs no more memory than the window.
@@ -37,10 +40,8 @@ struct Source {
     size_t window_start = 0; // offset in the source of bytes[0]
     int fd = -1;            // the file the window is read from (not owned); -1 for text
     size_t file_size = 0;   // a file source ends here, whatever the file does meanwhile
+    size_t window = SOURCE_WINDOW; // bytes read into the window at a time
 };
-
-// The size of the window of a file source.
-constexpr size_t SOURCE_WINDOW = 64 * 1024;
 
 // A reading position recorded by save_position.
 struct SourcePosition {

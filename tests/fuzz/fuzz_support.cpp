@@ -1,0 +1,88 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "config/catalogue.h"
+#include "config/config_file.h"
+#include "config/lexer.h"
+#include "engine/engine_state.h"
+#include "screen/terminal.h"
+#include "screen/view_state.h"
+
+namespace qarn::fuzz {
+
+void reset_all_state() {
+    reset_reader_state();
+    reset_settings();
+    reset_config_variables();
+    reset_catalogues();
+    reset_lex_budget();
+    clear_history();
+    reset_engine_state();
+    reset_view_state();
+    reset_terminal_state();
+}
+
+void silence_stdout() {
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+}
+
+std::vector<std::string> split_parts(std::string_view input, size_t max_parts) {
+    std::vector<std::string> parts(1);
+    constexpr std::string_view separator = "\n%%\n";
+    while (parts.size() < max_parts) {
+        size_t at = input.find(separator);
+        if (at == std::string_view::npos) break;
+        parts.back().assign(input.substr(0, at));
+        parts.emplace_back();
+        input.remove_prefix(at + separator.size());
+    }
+    parts.back().assign(input);
+    return parts;
+}
+
+ScratchDir::ScratchDir() {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    path = base + "/qarn-fuzz-" + std::to_string(getpid());
+    std::filesystem::create_directories(path);
+}
+
+void ScratchDir::clear() const {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
+std::string ScratchDir::write(const std::string& relative, std::string_view text) const {
+    std::filesystem::path file = path + "/" + relative;
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return file.string();
+}
+
+std::string file_name_from(std::string_view text) {
+    std::string name;
+    for (char c : text) {
+        if (name.size() >= 16) break;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '-' || c == '_';
+        if (plain) name.push_back(c);
+    }
+    if (name.empty() || name == "." || name == "..") name = "x";
+    return name;
+}
+
+void check(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace qarn::fuzz
