@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* folder = name[0] == 't' ? "themes/" : name[0] == 'c' ? "" : "games/";
         std::string relative = folder + name;
         if (name.rfind("fifo", 0) == 0) {
-            scratch().write(relative, "");
+            // Never opened here: a FIFO of the same name may exist already.
             std::string path = scratch().path + "/" + relative;
+            scratch().make_dir(folder);
             std::remove(path.c_str());
             mkfifo(path.c_str(), 0600);
         } else if (name[0] == 'c') {

@@ -58,6 +58,11 @@ void ScratchDir::clear() const {
         std::filesystem::remove_all(entry.path(), ignored);
 }
 
+void ScratchDir::make_dir(const std::string& relative) const {
+    std::error_code ignored;
+    std::filesystem::create_directories(path + "/" + relative, ignored);
+}
+
 std::string ScratchDir::write(const std::string& relative, std::string_view text) const {
     std::filesystem::path file = path + "/" + relative;
     std::error_code ignored;

@@ -26,6 +26,8 @@ struct ScratchDir {
     std::string path;
     ScratchDir();
     void clear() const;
+    // Makes a directory below this one.
+    void make_dir(const std::string& relative) const;
     // Writes a file (making its directory) and returns its path.
     std::string write(const std::string& relative, std::string_view text) const;
 };
