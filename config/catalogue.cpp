@@ -25,8 +25,7 @@ void add_dir(std::vector<std::string>& dirs, std::string_view base, std::string_
 // refusal is reported, with `kind` as the plural word.
 template <typename Record>
 void register_record(std::unique_ptr<Record> record, std::vector<std::unique_ptr<Record>>& owned,
-                     std::vector<Record*>& list, size_t limit, const char* kind,
-                     bool& reported) {
+                     std::vector<Record*>& list, size_t limit, const char* kind, bool& reported) {
     if (!record || !record->name) return;
     if (owned.size() >= limit) {
         if (!reported) report_error("more than %zu %s in one run", limit, kind);

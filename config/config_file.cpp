@@ -241,5 +241,4 @@ bool read_config_text(const std::string& path, std::string text) {
     return read_source(path, Source{std::move(text), 0});
 }
 
-
 } // namespace qarn

@@ -35,11 +35,11 @@ constexpr size_t SOURCE_WINDOW = 64 * 1024;
 // source holds all its bytes; a file source holds a window of the file that read_char
 // moves along, so that a large file costs no more memory than the window.
 struct Source {
-    std::string bytes;      // the whole text, or the window of the file
-    size_t pos = 0;         // offset in the source of the next byte to read
-    size_t window_start = 0; // offset in the source of bytes[0]
-    int fd = -1;            // the file the window is read from (not owned); -1 for text
-    size_t file_size = 0;   // a file source ends here, whatever the file does meanwhile
+    std::string bytes;             // the whole text, or the window of the file
+    size_t pos = 0;                // offset in the source of the next byte to read
+    size_t window_start = 0;       // offset in the source of bytes[0]
+    int fd = -1;                   // the file the window is read from (not owned); -1 for text
+    size_t file_size = 0;          // a file source ends here, whatever the file does meanwhile
     size_t window = SOURCE_WINDOW; // bytes read into the window at a time
 };
 
@@ -179,8 +179,8 @@ constexpr const char* MSG_TOO_MUCH_CONFIGURATION =
     "more than 256 MiB of configuration read in one run";
 
 struct LexBudget {
-    uint64_t lexed = 0;        // bytes claimed so far
-    bool reported = false;     // a repeat was refused for the budget
+    uint64_t lexed = 0;    // bytes claimed so far
+    bool reported = false; // a repeat was refused for the budget
 };
 
 extern LexBudget lex_budget;

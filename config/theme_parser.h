@@ -18,7 +18,7 @@ constexpr size_t MAX_FACE_TEXTS = 64;
 void parse_theme(Source& src);
 CardFace parse_card_face(Source& src);
 FaceText parse_face_text(Source& src);
-void add_color_definition(Theme& theme, std::optional<std::string> name, int16_t index,
-                          int16_t red, int16_t green, int16_t blue);
+void add_color_definition(Theme& theme, std::optional<std::string> name, int16_t index, int16_t red,
+                          int16_t green, int16_t blue);
 
 } // namespace qarn

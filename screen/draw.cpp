@@ -139,8 +139,8 @@ void draw_face(Position row, Position col, const Card* card, const CardFace& fac
         draw_face_text(row, col, card, text, whole, theme);
 }
 
-void draw_face_text(Position row, Position col, const Card* card, const FaceText& text,
-                    bool whole, const Theme& theme) {
+void draw_face_text(Position row, Position col, const Card* card, const FaceText& text, bool whole,
+                    const Theme& theme) {
     if ((!whole && text.y != 0) || text.format == TextFormat::none) return;
     Position r = text.y < 0 ? row + theme.height + text.y : row + text.y;
     Position c = text.x < 0 ? col + theme.width + text.x : col + text.x;

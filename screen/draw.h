@@ -50,8 +50,8 @@ void draw_face(Position row, Position col, const Card* card, const CardFace& fac
 
 // One text element. Negative offsets count from the card's right or bottom edge
 // (-1 is the last column or row), others from its left or top edge.
-void draw_face_text(Position row, Position col, const Card* card, const FaceText& text,
-                    bool whole, const Theme& theme);
+void draw_face_text(Position row, Position col, const Card* card, const FaceText& text, bool whole,
+                    const Theme& theme);
 
 // Rank label then suit glyph from col rightwards.
 void draw_corner_label(Position row, Position col, const Card* card, const Theme& theme);

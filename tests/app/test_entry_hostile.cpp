@@ -18,8 +18,8 @@
 namespace qarn::test {
 namespace {
 
-// Runs qarn, with a newline on standard input when it asks for one; a run that takes longer than a few
-// seconds is killed and reported (status -2).
+// Runs qarn, with a newline on standard input when it asks for one; a run that takes longer than a
+// few seconds is killed and reported (status -2).
 RunResult run_with_deadline(const std::vector<std::string>& args, const std::string& dir) {
     QarnProcess p = start_qarn(args, dir);
     for (int i = 0; i < 500 && still_running(p); ++i) {
@@ -50,16 +50,22 @@ TEST(EntryHostile, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
         int status;
     };
     const std::vector<Case> cases = {
-        {__LINE__, {"-c", "fifo", "-l"},
-         "Using configuration file: fifo\nfifo: error: not a regular file\n", 0},
-        {__LINE__, {"-c", "/dev/zero", "-T"},
-         "Using configuration file: /dev/zero\n/dev/zero: error: not a regular file\n", 0},
-        {__LINE__, {"-c", "include.rc", "-l"},
+        {__LINE__,
+         {"-c", "fifo", "-l"},
+         "Using configuration file: fifo\nfifo: error: not a regular file\n",
+         0},
+        {__LINE__,
+         {"-c", "/dev/zero", "-T"},
+         "Using configuration file: /dev/zero\n/dev/zero: error: not a regular file\n",
+         0},
+        {__LINE__,
+         {"-c", "include.rc", "-l"},
          "Using configuration file: include.rc\ninclude.rc:2:1: error: ./fifo: error: not a "
          "regular file\n" +
              errors,
          0},
-        {__LINE__, {"-c", "lookup.rc", "-t", "t", "g"},
+        {__LINE__,
+         {"-c", "lookup.rc", "-t", "t", "g"},
          "Using configuration file: lookup.rc\n./games/g: error: not a regular file\n"
          "Warning: file \"g\" not found, searching all game files\ngame not found: 'g'\n",
          1},

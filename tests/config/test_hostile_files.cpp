@@ -123,8 +123,7 @@ TEST_F(HostileFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
         // Included: the including file's position, and an error of that file.
         std::string rc = dir.write("rc", "include " + c.path + "\nshow_score 1\n");
         Read included = read_file(rc);
-        EXPECT_EQ(included.output,
-                  rc + ":2:1: error: " + c.path + ": error: " + c.reason + "\n");
+        EXPECT_EQ(included.output, rc + ":2:1: error: " + c.path + ": error: " + c.reason + "\n");
         EXPECT_FALSE(included.ok);
         EXPECT_EQ(settings.show_score, 1); // reading went on after the include
     }
@@ -151,8 +150,8 @@ TEST_F(HostileFiles, LargeFileIsReadAWindowAtATime) {
     std::string filler(3 * SOURCE_WINDOW, ' ');
     for (size_t i = 100; i < filler.size(); i += 100)
         filler[i] = '\n';
-    std::string text = "game { name big\nrepeat 3 {" + filler + "tableau { x 0+1 } }\n" +
-                       filler + "title \"" + std::string(SOURCE_WINDOW + 5, 't') + "\" }\n";
+    std::string text = "game { name big\nrepeat 3 {" + filler + "tableau { x 0+1 } }\n" + filler +
+                       "title \"" + std::string(SOURCE_WINDOW + 5, 't') + "\" }\n";
     std::string path = dir.write("big", text);
     Read r = read_file(path);
     EXPECT_EQ(r.output, "");
@@ -187,8 +186,8 @@ TEST_F(HostileFiles, ReadingAgainIsBoundedForTheRun) {
     std::string text = "game { name slow\nrepeat 4096 { repeat 4096 {" + comment + "} } }\n" +
                        "game { name after\n}\n";
     Read r = read_text(dir.at("slow"), text);
-    EXPECT_EQ(r.output, dir.at("slow") +
-                            ":3:2: error: more than 256 MiB of configuration read in one run\n");
+    EXPECT_EQ(r.output,
+              dir.at("slow") + ":3:2: error: more than 256 MiB of configuration read in one run\n");
     EXPECT_NE(find_game("slow"), nullptr);
     EXPECT_NE(find_game("after"), nullptr);
     EXPECT_LE(lex_budget.lexed, MAX_LEXED_BYTES);
@@ -244,8 +243,8 @@ TEST_F(HostileFiles, ARunKeepsNoMoreGamesThemesAndColorsThanItsLimits) {
                             ":2: error: more than 1000 themes in one run\n" + file + ":" +
                             std::to_string(2 * (MAX_GAMES + MAX_THEMES) + 4 + 258) +
                             ":14: error: more than 256 colors in one theme\n" + file + ":" +
-                            std::to_string(2 * (MAX_GAMES + MAX_THEMES) + 4 + 260) +
-                            ":" + std::to_string(6 + 65 * 10) +
+                            std::to_string(2 * (MAX_GAMES + MAX_THEMES) + 4 + 260) + ":" +
+                            std::to_string(6 + 65 * 10) +
                             ": error: more than 64 text elements in one face\n");
     EXPECT_EQ(catalogues.games_owned.size(), MAX_GAMES);
     EXPECT_EQ(catalogues.themes_owned.size(), MAX_THEMES);

@@ -73,13 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view_state.scroll = signed_small(script.byte()) * 300;
     for (int frame = 0; frame < 8; ++frame) {
         uint8_t b = script.byte();
-        if (b & 1 && view_state.card_under_cursor) view_state.selected_card = view_state.card_under_cursor;
+        if (b & 1 && view_state.card_under_cursor)
+            view_state.selected_card = view_state.card_under_cursor;
         view_state.cursor_x += signed_small(script.byte());
         view_state.cursor_y += signed_small(script.byte());
         term_erase();
         draw_table_frame(table, theme);
         draw_cursor_marks(theme);
-        if (b & 2) draw_victory_box(signed_small(script.byte()), signed_small(script.byte()), 1, 2, {});
+        if (b & 2)
+            draw_victory_box(signed_small(script.byte()), signed_small(script.byte()), 1, 2, {});
         if (script.empty()) break;
     }
     if (flags & 4) restore_theme_colors(theme);

@@ -19,8 +19,8 @@ using namespace qarn;
 namespace {
 
 constexpr Keyword keywords[] = {
-    {"theme", KW_THEME}, {"game", KW_GAME},     {"name", KW_NAME},
-    {"repeat", KW_REPEAT}, {"tableau", KW_TABLEAU}, {"x", KW_X}, {"utf8", KW_UTF8},
+    {"theme", KW_THEME},     {"game", KW_GAME}, {"name", KW_NAME}, {"repeat", KW_REPEAT},
+    {"tableau", KW_TABLEAU}, {"x", KW_X},       {"utf8", KW_UTF8},
 };
 
 // Runs the script over the source; every result goes into the trace.
@@ -45,7 +45,10 @@ std::string run_script(Source& src, std::string_view script) {
                 if (static_cast<uint8_t>(op) & 0x80) unread_char(c, src);
                 break;
             }
-            case 1: skip_blank(src); note("b"); break;
+            case 1:
+                skip_blank(src);
+                note("b");
+                break;
             case 2: note("w" + read_word(src).value_or("-")); break;
             case 3: note("v" + read_value(src)); break;
             case 4: note("i" + std::to_string(read_int(src))); break;
@@ -58,7 +61,10 @@ std::string run_script(Source& src, std::string_view script) {
             }
             case 7: note("k" + std::to_string(read_keyword(src, keywords))); break;
             case 8: note("e" + std::to_string(expect_char('{', src))); break;
-            case 9: saved.push_back(save_position(src)); note("s"); break;
+            case 9:
+                saved.push_back(save_position(src));
+                note("s");
+                break;
             case 10:
                 if (!saved.empty()) {
                     note("r" + std::to_string(restore_position(src, saved.back())));
@@ -89,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t window = 1 + static_cast<uint8_t>(input[0]) % 64;
     input.remove_prefix(1);
     size_t nul = input.find('\0');
-    std::string_view script = nul == std::string_view::npos ? input.substr(0, 0) : input.substr(0, nul);
+    std::string_view script =
+        nul == std::string_view::npos ? input.substr(0, 0) : input.substr(0, nul);
     std::string_view text = nul == std::string_view::npos ? input : input.substr(nul + 1);
     if (script.size() > 256) script = script.substr(0, 256);
 

@@ -73,8 +73,8 @@ TEST_F(FrameTest, ExtremeLayoutValuesDrawNothingAndOverflowNothing) {
         int cursor_y;
     };
     const Case cases[] = {
-        {__LINE__, 6, -32768, 2, -32768, 1, 0},      // rows: -32768 * -65536 = 2^31
-        {__LINE__, -32768, 4, -32768, 1, 1, 0},      // columns: the same product
+        {__LINE__, 6, -32768, 2, -32768, 1, 0}, // rows: -32768 * -65536 = 2^31
+        {__LINE__, -32768, 4, -32768, 1, 1, 0}, // columns: the same product
         {__LINE__, -32768, -32768, -32768, -32768, 32767, INT_MAX},
         {__LINE__, 6, 4, 2, 1, -32768, INT_MIN},
         {__LINE__, 6, 4, 2, 1, 32767, INT_MIN},

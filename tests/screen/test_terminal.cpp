@@ -194,7 +194,7 @@ TEST_F(EndSignalTest, EachEndSignalEndsKeyReadsInEitherMode) {
         reset_end_signal();
         for (bool no_delay : {false, true}) {
             term_nodelay(no_delay);
-            term_push_key('q'); // a key that waits is not read once a signal came
+            term_push_key('q');     // a key that waits is not read once a signal came
             ASSERT_EQ(raise(s), 0); // the process goes on: the handler only notes it
             EXPECT_EQ(end_signal(), s);
             EXPECT_EQ(term_read_key(), term_key::end_of_input);
