@@ -100,6 +100,8 @@ TEST_F(HostileFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     FifoUnblocker unblocker(fifo);
     std::string socket_path = make_socket(dir.at("sock"));
     ASSERT_FALSE(socket_path.empty());
+    std::string link = dir.at("zero-link"); // a name that leads to a device
+    ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
     struct Case {
         int line;
         std::string path;
@@ -110,6 +112,7 @@ TEST_F(HostileFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
         {__LINE__, "/dev/null", "not a regular file"},
         {__LINE__, "/dev/zero", "not a regular file"},
         {__LINE__, socket_path, "not a regular file"},
+        {__LINE__, link, "not a regular file"},
         {__LINE__, dir.make_dir("sub"), "Is a directory"},
         {__LINE__, dir.at("missing"), "No such file or directory"},
     };
