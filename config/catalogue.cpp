@@ -61,6 +61,10 @@ Record* lazy_lookup(std::string_view name, std::vector<Record*>& list,
     for (const std::string& dir : searching) {
         std::string path = path_join(dir, name);
         if (!file_exists(path)) continue;
+        if (!is_regular_file(path)) {
+            read_config_file(path); // refused with its message; nothing was read
+            continue;
+        }
         read_config_file(path);
         Record* found = find_record(list, name);
         list.clear();

@@ -66,6 +66,11 @@ bool file_exists(const std::string& path) {
     return true;
 }
 
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string dir_part(std::string_view path) {
     size_t last = path.rfind('/');
     if (last == std::string_view::npos) return ".";

@@ -67,6 +67,8 @@ std::string resolve_path(std::string_view dir, std::string_view name);
 // True when path names something other than a directory: a regular file that can be
 // opened for reading, or anything else, which is not opened (reading it is refused).
 bool file_exists(const std::string& path);
+// True when path names a regular file (links followed); nothing is opened.
+bool is_regular_file(const std::string& path);
 // Everything before the last separator (a lone leading one stays), or ".".
 std::string dir_part(std::string_view path);
 

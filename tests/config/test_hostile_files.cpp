@@ -137,7 +137,9 @@ TEST_F(HostileFiles, LookupByNameRefusesAFifoAndGoesOnSearching) {
     dir.write("games/other", "game { name fifo\ntitle Found\n}\n");
     ASSERT_EQ(rename(fifo.c_str(), dir.at("games/fifo").c_str()), 0);
     add_game_dir(dir.path, "games");
+    read_text(dir.at("rc"), "game { name mine\n}\n");
     EXPECT_TRUE(file_exists(dir.at("games/fifo"))); // exists, and is never opened
+    EXPECT_FALSE(is_regular_file(dir.at("games/fifo")));
     testing::internal::CaptureStdout();
     GameRule* game = get_game("fifo");
     std::string output = testing::internal::GetCapturedStdout();
@@ -145,6 +147,8 @@ TEST_F(HostileFiles, LookupByNameRefusesAFifoAndGoesOnSearching) {
                           "Warning: file \"fifo\" not found, searching all game files\n");
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->title, "Found");
+    // Nothing was read from the FIFO, so the games listed before are listed still.
+    EXPECT_NE(find_game("mine"), nullptr);
 }
 
 // A file is read a window at a time: a repeat that goes back across windows reads
