@@ -162,9 +162,13 @@ char32_t decode_utf8(std::string_view text, size_t& i) {
 } // namespace
 
 void term_init() {
+    // Before initscr, so that no signal finds the terminal in screen mode without the
+    // handler (curses installs its own only where none is set), and again after it,
+    // in case a curses library replaces them all the same.
+    catch_end_signals();
     initscr();
+    catch_end_signals();
     input_fd = fileno(stdin);
-    catch_end_signals(); // after initscr, which installs curses' own handlers
     cursor_moved();
 }
 
