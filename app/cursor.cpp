@@ -3,6 +3,7 @@
 #include "app/play.h"
 #include "config/config_file.h"
 #include "engine/card.h"
+#include "screen/draw.h"
 #include "screen/terminal.h"
 #include "screen/view_state.h"
 
@@ -166,7 +167,7 @@ void cursor_jump_up(const Theme& theme) {
         if (v.card_up)
             go_to(v.card_up);
         else if (!settings.smart_cursor)
-            v.cursor_y -= theme.height;
+            v.cursor_y = saturate(Position{v.cursor_y} - theme.height);
     };
     if (c && c->prev && c->prev->face_up && !is_placeholder(c->prev)) {
         const Card* p = c->prev;
@@ -202,7 +203,7 @@ void cursor_jump_down(const Theme& theme) {
     } else if (v.card_down) {
         go_to(v.card_down);
     } else if (!settings.smart_cursor) {
-        v.cursor_y += theme.height;
+        v.cursor_y = saturate(Position{v.cursor_y} + theme.height);
     }
     if (v.cursor_y > v.max_y) v.cursor_y = v.max_y;
     v.remembered_row = v.cursor_y;

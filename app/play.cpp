@@ -16,6 +16,7 @@
 #include "engine/records.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
+#include "screen/draw.h"
 #include "screen/glyphs.h"
 #include "screen/terminal.h"
 #include "screen/victory.h"
@@ -180,7 +181,7 @@ void mouse(Deal& deal) {
     const Theme& theme = **deal.theme;
     int column_width = theme.width + theme.x_spacing;
     if (column_width <= 0) column_width = 1;
-    v.cursor_y = event.y - theme.y_margin - v.scroll;
+    v.cursor_y = saturate(Position{event.y} - theme.y_margin - v.scroll);
     v.cursor_x = (event.x - theme.x_margin) / column_width;
     v.remembered_row = v.cursor_y;
     if (event.right_click) {
@@ -336,8 +337,7 @@ std::optional<PlayResult> menu_result(Deal& deal, int result) {
 // Puts the terminal cursor on the first cell of the cursor card.
 void place_terminal_cursor(const Theme& theme) {
     const ViewState& v = view_state;
-    term_move(theme.y_margin + v.scroll + v.cursor_y,
-              v.cursor_x * (theme.width + theme.x_spacing) + theme.x_margin);
+    term_move(screen_row_of(v.cursor_y, theme), screen_col_of(v.cursor_x, theme));
 }
 
 } // namespace
