@@ -1,6 +1,5 @@
 #include "app/entry.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "app/user_config.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
+#include "config/config_start.h"
 #include "engine/records.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
@@ -189,27 +189,13 @@ int run(int argc, char** argv) {
     if (read.exit_status) return *read.exit_status;
     const StartOptions& options = read.options;
 
-    bool errors = false;
-    std::optional<std::string> path = options.config_path;
-    if (!path) {
-        path = find_local_config();
-        if (!path) {
-            std::printf("qarnrc: %s\n", std::strerror(errno));
-            errors = true;
-        }
-    }
-    if (path) {
-        std::printf("Using configuration file: %s\n", path->c_str());
-        if (!read_config_file(*path)) errors = true;
-    }
+    ConfigStart config = read_start_config(options.config_path);
+    if (config.path) entry_state.config_file_path = *config.path;
+    bool errors = config.errors;
     const char* program = argc > 0 ? argv[0] : nullptr;
     if (!ensure_scores_file(data_file_path("scores.csv", program))) errors = true;
     if (!ensure_stats_file(data_file_path("stats.csv", program))) errors = true;
-    if (errors) {
-        std::printf("Configuration errors detected, press enter to continue\n");
-        std::fflush(stdout);
-        std::getc(stdin);
-    }
+    if (errors) pause_after_config_errors();
 
     switch (options.mode) {
     case StartMode::play: return start_play(options);
@@ -278,17 +264,9 @@ OptionsResult read_start_options(int argc, char** argv, uint16_t clock_seed) {
 }
 
 std::optional<std::string> find_local_config() {
-    // Only a regular file or a directory is opened here: a FIFO would wait for a
-    // writer. The read refuses what is not a regular file, with a message.
-    struct stat info;
-    if (stat("qarnrc", &info) != 0) return std::nullopt;
-    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-        FILE* file = std::fopen("qarnrc", "r");
-        if (!file) return std::nullopt;
-        std::fclose(file);
-    }
-    entry_state.config_file_path = "qarnrc";
-    return std::string("qarnrc");
+    std::optional<std::string> found = find_local_config_file();
+    if (found) entry_state.config_file_path = *found;
+    return found;
 }
 
 int qarn_main(int argc, char** argv) {

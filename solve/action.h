@@ -1,0 +1,39 @@
+// The player's actions as the solver records them: moving a face-up card with the
+// cards above it, dealing from a stock, redealing an empty stock, turning up a
+// face-down top card. An action names piles by their place in the game table and a
+// card by its place in its pile, so that it can be replayed on a fresh deal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/table.h"
+
+namespace qarn {
+
+enum class ActionKind : uint8_t { move, deal, redeal, turn_up };
+
+struct Action {
+    ActionKind kind = ActionKind::move;
+    uint16_t source = 0; // the pile moved from, dealt from, redealt or turned up on
+    uint16_t dest = 0;   // move: the pile moved onto
+    uint16_t card = 0;   // move: the moved card, counted from the pile's bottom card (0)
+};
+
+// The piles of a table in table order, for lookup by index.
+std::vector<Pile*> table_piles(Pile* table);
+
+// Performs the action through the engine's own functions; false when the engine
+// refuses it (nothing changed then) or the action names no such pile or card.
+bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* table);
+
+// The action in words a player can follow at the table, for the table as it is
+// before the action: "7♥ from tableau 3 to tableau 5", "deal from the stock". Suit
+// symbols in UTF-8 when `utf8`, else the letters h, d, s and c.
+std::string describe_action(const Action& action, const std::vector<Pile*>& piles, bool utf8);
+
+// A card as a player names it: rank (A, 2 to 10, J, Q, K) and suit.
+std::string card_name(const Card* card, bool utf8);
+
+} // namespace qarn

@@ -1,0 +1,114 @@
+#include "solve/position.h"
+
+#include <algorithm>
+
+namespace qarn {
+
+namespace {
+
+bool same_sub_rule(const std::unique_ptr<PileRule>& a, const std::unique_ptr<PileRule>& b) {
+    if (!a || !b) return !a && !b;
+    return same_play_rules(*a, *b);
+}
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+uint64_t pile_hash(const Pile* pile) {
+    bool stock = pile_kind(pile) == PileKind::stock;
+    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (const Card* c = pile->cards->next; c; c = c->next) {
+        // Cards in a stock count as face down whatever their flag.
+        uint64_t face = stock ? 0 : c->face_up;
+        h = (h ^ (uint64_t{c->suit} << 9 | uint64_t{c->rank} << 1 | face)) * 0x100000001b3ULL;
+        h = (h << 7) | (h >> 57);
+    }
+    // Redeals matter only while they are limited.
+    if (stock && pile->rule->redeal >= 0) h ^= mix(uint64_t(pile->redeals) + 1);
+    return mix(h);
+}
+
+} // namespace
+
+bool same_play_rules(const PileRule& a, const PileRule& b) {
+    return a.kind == b.kind && a.redeal == b.redeal && a.first_suit == b.first_suit &&
+           a.first_rank == b.first_rank && a.next_suit == b.next_suit &&
+           a.next_rank == b.next_rank && a.move_group == b.move_group && a.from == b.from &&
+           a.to == b.to && a.win_rank == b.win_rank && a.pile_class == b.pile_class &&
+           a.turn == b.turn && same_sub_rule(a.same_class, b.same_class) &&
+           same_sub_rule(a.valid_group, b.valid_group);
+}
+
+PositionKey make_position_key(const Pile* table) {
+    PositionKey key;
+    bool has_stock = false;
+    std::vector<PileKind> dealt_to; // kinds a stock deals to, in table order
+    for (const Pile* p = table; p; p = p->next) {
+        key.piles.push_back(p);
+        if (pile_kind(p) == PileKind::stock) {
+            has_stock = true;
+            dealt_to.push_back(p->rule->to);
+        }
+    }
+    auto ordered = [&](const Pile* p) {
+        PileKind kind = pile_kind(p);
+        if (kind == PileKind::stock) return true;
+        if (kind == PileKind::waste && has_stock) return true; // a redeal takes the first
+        return std::find(dealt_to.begin(), dealt_to.end(), kind) != dealt_to.end();
+    };
+    size_t n = key.piles.size();
+    key.group.assign(n, -1);
+    std::vector<std::vector<int>> all;
+    for (size_t i = 0; i < n; i++) {
+        if (ordered(key.piles[i])) continue;
+        for (size_t g = 0; g < all.size() && key.group[i] < 0; g++)
+            if (same_play_rules(*key.piles[all[g][0]]->rule, *key.piles[i]->rule)) {
+                all[g].push_back(static_cast<int>(i));
+                key.group[i] = static_cast<int>(g);
+            }
+        if (key.group[i] < 0) {
+            key.group[i] = static_cast<int>(all.size());
+            all.push_back({static_cast<int>(i)});
+        }
+    }
+    // Groups of one pile are ordinary piles.
+    for (size_t i = 0; i < n; i++)
+        if (key.group[i] >= 0 && all[key.group[i]].size() < 2) key.group[i] = -1;
+    for (auto& g : all)
+        if (g.size() >= 2) key.groups.push_back(g);
+    for (size_t i = 0; i < n; i++)
+        key.group[i] = -1;
+    for (size_t g = 0; g < key.groups.size(); g++)
+        for (int i : key.groups[g])
+            key.group[i] = static_cast<int>(g);
+    key.scratch.assign(n, 0);
+    return key;
+}
+
+uint64_t position_hash(PositionKey& key) {
+    size_t n = key.piles.size();
+    for (size_t i = 0; i < n; i++)
+        key.scratch[i] = pile_hash(key.piles[i]);
+    uint64_t sorted[64];
+    for (const auto& g : key.groups) {
+        size_t m = g.size();
+        if (m > 64) continue; // such a group keeps its order: still correct, only less merged
+        for (size_t j = 0; j < m; j++)
+            sorted[j] = key.scratch[g[j]];
+        std::sort(sorted, sorted + m);
+        for (size_t j = 0; j < m; j++)
+            key.scratch[g[j]] = sorted[j];
+    }
+    uint64_t h = 0x2545f4914f6cdd1dULL;
+    for (size_t i = 0; i < n; i++)
+        h = mix(h ^ (key.scratch[i] + i));
+    return h ? h : 1;
+}
+
+} // namespace qarn
