@@ -44,6 +44,12 @@ constexpr HelpLine OPTION_TABLE[] = {
     {"v", "Print the winning actions."},
 };
 
+constexpr HelpLine EXAMPLE_TABLE[] = {
+    {"qarn-solve -s 1 -n 20 klondike", "which of the seeds 1 to 20 can be won"},
+    {"qarn-solve -s 7 -v klondike", "how to win seed 7"},
+    {"qarn -s 7 klondike", "play seed 7"},
+};
+
 constexpr HelpLine STATUS_TABLE[] = {
     {"0", "every deal was won"},
     {"1", "error: bad option, configuration, game name, or a faulty solution"},
@@ -129,8 +135,8 @@ void print_solve_usage(const char* program) {
     for (const HelpLine& s : STATUS_TABLE)
         std::printf("  %-15s %s\n", s.column, s.description);
     std::puts("to find a winnable deal and play it:");
-    std::printf("  %s -s 1 -n 20 klondike   shows which of the seeds 1 to 20 are won\n", program);
-    std::printf("  qarn -s 7 klondike   plays seed 7; add -v above for its winning actions\n");
+    for (const HelpLine& e : EXAMPLE_TABLE)
+        std::printf("  %-31s %s\n", e.column, e.description);
 }
 
 SolveOptionsResult read_solve_options(int argc, char** argv, uint16_t clock_seed) {
@@ -139,7 +145,9 @@ SolveOptionsResult read_solve_options(int argc, char** argv, uint16_t clock_seed
     o.seed = clock_seed;
     optind = 0; // a fresh scan, which also re-reads the '+' of the option string
     int c;
-    while ((c = getopt(argc, argv, OPTION_STRING)) != -1) {
+    for (;;) {
+        optopt = 0; // stays 0 when getopt answers '?' for -? itself
+        if ((c = getopt(argc, argv, OPTION_STRING)) == -1) break;
         std::optional<long> value;
         switch (c) {
         case 'h':
@@ -193,7 +201,7 @@ SolveOptionsResult read_solve_options(int argc, char** argv, uint16_t clock_seed
         case '?':
             // -? asks for help; getopt also answers '?' for an unknown option or a
             // missing argument, after printing its own diagnostic.
-            if (optopt == '?') {
+            if (optopt == 0) {
                 print_solve_usage(argv[0]);
                 result.exit_status = 0;
             } else {

@@ -47,11 +47,12 @@ struct OutputFiles {
     std::string err = dir.path + "/stderr";
 };
 
-// Forks and execs qarn with standard input from `input_fd`; the files receive the
-// standard output and error.
-pid_t spawn(const std::vector<std::string>& args, const std::string& dir, int input_fd,
+// Forks and execs a program with standard input from `input_fd`; the files receive
+// the standard output and error.
+pid_t spawn(const std::string& binary, const std::string& name,
+            const std::vector<std::string>& args, const std::string& dir, int input_fd,
             const std::string& out, const std::string& err) {
-    std::vector<std::string> argv_text{"qarn"};
+    std::vector<std::string> argv_text{name};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text)
@@ -68,7 +69,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, int in
     dup2(err_fd, 2);
     close(out_fd);
     close(err_fd);
-    execv(QARN_BINARY, argv.data());
+    execv(binary.c_str(), argv.data());
     _exit(127);
 }
 
@@ -83,10 +84,16 @@ int wait_status(pid_t pid) {
 
 RunResult run_qarn(const std::vector<std::string>& args, const std::string& dir,
                    const std::string& input) {
+    return run_program(QARN_BINARY, "qarn", args, dir, input);
+}
+
+RunResult run_program(const std::string& binary, const std::string& name,
+                      const std::vector<std::string>& args, const std::string& dir,
+                      const std::string& input) {
     OutputFiles files;
     std::string input_path = files.dir.write("stdin", input);
     int input_fd = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-    pid_t pid = spawn(args, dir, input_fd, files.out, files.err);
+    pid_t pid = spawn(binary, name, args, dir, input_fd, files.out, files.err);
     close(input_fd);
     RunResult result;
     result.status = wait_status(pid);
@@ -104,7 +111,7 @@ QarnProcess start_qarn(const std::vector<std::string>& args, const std::string& 
     p.err_path = base + ".err";
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    p.pid = spawn(args, dir, fds[0], p.out_path, p.err_path);
+    p.pid = spawn(QARN_BINARY, "qarn", args, dir, fds[0], p.out_path, p.err_path);
     close(fds[0]);
     p.input_fd = fds[1];
     return p;

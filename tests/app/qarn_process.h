@@ -31,6 +31,10 @@ struct RunResult {
 // `input`, then its end.
 RunResult run_qarn(const std::vector<std::string>& args, const std::string& dir,
                    const std::string& input = "");
+// The same for another program of the project: the file `binary`, argv[0] `name`.
+RunResult run_program(const std::string& binary, const std::string& name,
+                      const std::vector<std::string>& args, const std::string& dir,
+                      const std::string& input = "");
 
 // A qarn process whose standard input is a pipe held open by the test.
 struct QarnProcess {

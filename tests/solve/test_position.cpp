@@ -1,0 +1,63 @@
+// Which piles the position hash treats as interchangeable, and that it tells apart
+// what the engine tells apart.
+#include <gtest/gtest.h>
+
+#include "engine/history.h"
+#include "engine/moves.h"
+#include "solve/position.h"
+#include "solve_fixture.h"
+
+namespace qarn::test {
+namespace {
+
+// The groups as lists of pile indexes.
+std::vector<std::vector<int>> groups_of(const std::string& name) {
+    const GameRule* g = get_game(name);
+    if (!g) return {};
+    SolveDeal deal(*g, 1);
+    return make_position_key(deal.table).groups;
+}
+
+TEST_F(SolveTest, InterchangeablePilesAreThoseWithTheSameRulesOutsideTheStockOrder) {
+    struct Row {
+        int line;
+        const char* game;
+        std::vector<std::vector<int>> groups;
+    };
+    const Row rows[] = {
+        {__LINE__, "jammed", {{1, 2}}}, // the two cells
+        {__LINE__, "spread", {}},       // the stock deals to the tableau
+        {__LINE__, "cycle", {}},        // one pile of each kind
+        {__LINE__, "sprawl", {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        EXPECT_EQ(groups_of(row.game), row.groups);
+    }
+}
+
+TEST_F(SolveTest, HashFollowsCardsAndFacesButNotTheOrderOfInterchangeablePiles) {
+    SolveDeal deal(game("jammed"), 1);
+    PositionKey key = make_position_key(deal.table);
+    Pile* tableau = deal.table;
+    Pile* cell_a = tableau->next;
+    Pile* cell_b = cell_a->next;
+    uint64_t dealt = position_hash(key);
+
+    ASSERT_TRUE(move_cards(cell_a, last_card(tableau->cards), tableau, deal.table));
+    uint64_t in_a = position_hash(key);
+    EXPECT_NE(in_a, dealt);
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(move_cards(cell_b, last_card(tableau->cards), tableau, deal.table));
+    EXPECT_EQ(position_hash(key), in_a);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(position_hash(key), dealt);
+
+    // A face-down card is another position.
+    last_card(tableau->cards)->face_up = 0;
+    EXPECT_NE(position_hash(key), dealt);
+    clear_history();
+}
+
+} // namespace
+} // namespace qarn::test

@@ -1,0 +1,152 @@
+// The search on small games whose answers are known by hand: its outcome, the
+// positions it examined, and solutions that replay to a win on a fresh deal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/actions.h"
+#include "engine/history.h"
+#include "solve/action.h"
+#include "solve/position.h"
+#include "solve/search.h"
+#include "solve_fixture.h"
+
+namespace qarn::test {
+namespace {
+
+// Replays the actions on a fresh deal of the seed; true when each is accepted and
+// the deal ends won.
+bool replays_to_win(const GameRule& g, uint16_t seed, const std::vector<Action>& actions) {
+    SolveDeal deal(g, seed);
+    clear_history();
+    std::vector<Pile*> piles = table_piles(deal.table);
+    for (const Action& a : actions)
+        if (!apply_action(a, piles, deal.table)) return false;
+    bool won = is_won(deal.table);
+    clear_history();
+    return won;
+}
+
+SearchResult search(const GameRule& g, uint16_t seed, SearchLimits limits = {}) {
+    SolveDeal deal(g, seed);
+    return search_deal(deal.table, limits);
+}
+
+bool has_action(const SearchResult& r, ActionKind kind) {
+    return std::any_of(r.solution.begin(), r.solution.end(),
+                       [&](const Action& a) { return a.kind == kind; });
+}
+
+TEST_F(SolveTest, EveryCardFromItsCellIsAWinInThirteenMoves) {
+    for (uint16_t seed : {1, 2, 500, 65535}) {
+        SCOPED_TRACE(seed);
+        SearchResult r = search(game("cells"), seed);
+        ASSERT_EQ(r.outcome, SearchOutcome::won);
+        ASSERT_EQ(r.solution.size(), 13u);
+        for (const Action& a : r.solution) {
+            EXPECT_EQ(a.kind, ActionKind::move);
+            EXPECT_EQ(a.dest, 13); // the foundation
+        }
+        EXPECT_TRUE(replays_to_win(game("cells"), seed, r.solution));
+    }
+}
+
+TEST_F(SolveTest, JammedDealIsExaminedWholeAndNotWinnable) {
+    // The deal, one top card in a cell (either cell: they are interchangeable), both
+    // top cards in the cells: three positions.
+    for (uint16_t seed : {1, 77}) {
+        SCOPED_TRACE(seed);
+        SearchResult r = search(game("jammed"), seed);
+        EXPECT_EQ(r.outcome, SearchOutcome::not_winnable);
+        EXPECT_EQ(r.positions, 3u);
+        EXPECT_TRUE(r.solution.empty());
+    }
+}
+
+// The stock's cards from its top, the order in which it deals them.
+std::vector<int> stock_order(const GameRule& g, uint16_t seed) {
+    SolveDeal deal(g, seed);
+    std::vector<int> ranks;
+    for (Card* c = last_card(deal.table->cards); !is_placeholder(c); c = c->prev)
+        ranks.push_back(c->rank);
+    return ranks;
+}
+
+// With one pass, the waste is a stack: the deal is won when dealing every card and
+// playing the waste's top whenever it is the next rank plays all thirteen.
+bool one_pass_wins(const std::vector<int>& order) {
+    std::vector<int> waste;
+    int next = 1;
+    for (int rank : order) {
+        waste.push_back(rank);
+        while (!waste.empty() && waste.back() == next) {
+            waste.pop_back();
+            next++;
+        }
+    }
+    return next == 14;
+}
+
+TEST_F(SolveTest, RedealingTheStockWinsWhatOnePassCannot) {
+    int one_pass_won = 0, one_pass_lost = 0;
+    for (uint16_t seed = 1; seed <= 40; seed++) {
+        SCOPED_TRACE(seed);
+        bool expected = one_pass_wins(stock_order(game("onepass"), seed));
+        SearchResult once = search(game("onepass"), seed);
+        EXPECT_EQ(once.outcome, expected ? SearchOutcome::won : SearchOutcome::not_winnable);
+        (expected ? one_pass_won : one_pass_lost)++;
+
+        SearchResult cycling = search(game("cycle"), seed);
+        ASSERT_EQ(cycling.outcome, SearchOutcome::won);
+        EXPECT_TRUE(replays_to_win(game("cycle"), seed, cycling.solution));
+        if (!expected) {
+            EXPECT_TRUE(has_action(cycling, ActionKind::redeal));
+        }
+    }
+    // Both kinds of deal were met.
+    EXPECT_GT(one_pass_lost, 0);
+    EXPECT_EQ(one_pass_won + one_pass_lost, 40);
+}
+
+TEST_F(SolveTest, StockThatDealsToTheTableau) {
+    for (uint16_t seed : {3, 4}) {
+        SCOPED_TRACE(seed);
+        SearchResult r = search(game("spread"), seed);
+        ASSERT_EQ(r.outcome, SearchOutcome::won);
+        EXPECT_TRUE(has_action(r, ActionKind::deal));
+        EXPECT_TRUE(replays_to_win(game("spread"), seed, r.solution));
+    }
+}
+
+TEST_F(SolveTest, MemoryCapMakesALargeSearchUndecidedWithinTheCap) {
+    for (size_t megabytes : {1, 3}) {
+        SCOPED_TRACE(megabytes);
+        SearchLimits limits;
+        limits.memory_bytes = megabytes << 20;
+        limits.seconds = 60;
+        SearchResult r = search(game("sprawl"), 1, limits);
+        EXPECT_EQ(r.outcome, SearchOutcome::memory_cap);
+        EXPECT_LE(r.peak_bytes, limits.memory_bytes);
+        EXPECT_GT(r.peak_bytes, limits.memory_bytes / 2);
+        EXPECT_GT(r.positions, 1000u);
+    }
+}
+
+TEST_F(SolveTest, TimeCapMakesALargeSearchUndecided) {
+    SearchLimits limits;
+    limits.seconds = 0.2;
+    SearchResult r = search(game("sprawl"), 2, limits);
+    EXPECT_EQ(r.outcome, SearchOutcome::time_cap);
+    EXPECT_GE(r.seconds, 0.2);
+}
+
+TEST_F(SolveTest, SearchLeavesNoHistoryBehind) {
+    SolveDeal deal(game("cycle"), 5);
+    search_deal(deal.table, {});
+    EXPECT_FALSE(engine_state.history.undo);
+    EXPECT_FALSE(engine_state.history.redo);
+}
+
+} // namespace
+} // namespace qarn::test
