@@ -22,27 +22,6 @@ void free_cards(Card* card) {
     }
 }
 
-int count_cards(const Card* card) {
-    int n = 0;
-    for (; card; card = card->next)
-        n++;
-    return n;
-}
-
-Card* first_card(Card* card) {
-    if (!card) return nullptr;
-    while (card->prev)
-        card = card->prev;
-    return card;
-}
-
-Card* last_card(Card* card) {
-    if (!card) return nullptr;
-    while (card->next)
-        card = card->next;
-    return card;
-}
-
 Card* unlink_card(Card* card) {
     if (card->prev) card->prev->next = card->next;
     if (card->next) card->next->prev = card->prev;

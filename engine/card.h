@@ -42,9 +42,25 @@ inline bool is_black(const Card* c) {
 
 Card* new_card(uint8_t suit, uint8_t rank);
 void free_cards(Card* card);
-int count_cards(const Card* card);
-Card* first_card(Card* card);
-Card* last_card(Card* card);
+// The list walks are inline: the move rules and the solver call them all the time.
+inline int count_cards(const Card* card) {
+    int n = 0;
+    for (; card; card = card->next)
+        n++;
+    return n;
+}
+inline Card* first_card(Card* card) {
+    if (!card) return nullptr;
+    while (card->prev)
+        card = card->prev;
+    return card;
+}
+inline Card* last_card(Card* card) {
+    if (!card) return nullptr;
+    while (card->next)
+        card = card->next;
+    return card;
+}
 Card* unlink_card(Card* card);
 Card* cut_before(Card* card);
 void append_cards(Card* target, Card* card);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <functional>
 #include <optional>
 
 #include "engine/actions.h"
@@ -22,8 +21,10 @@ bool scores(const PileRule& rule) {
 
 } // namespace
 
-void for_each_candidate(const std::vector<Pile*>& piles, const std::vector<int>& group,
-                        const std::function<void(const Action&, Card*)>& visit) {
+void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
+                       std::vector<Candidate>& out) {
+    out.clear();
+    auto visit = [&](Action a, Card* card) { out.push_back({a, card}); };
     auto n = static_cast<uint16_t>(piles.size());
     for (uint16_t s = 0; s < n; s++) {
         const Pile* pile = piles[s];
@@ -78,7 +79,7 @@ bool wanted_by(const Card* card, const Pile* pile) {
 // A rough measure of progress, for the order in which children are searched: cards
 // on piles that count for victory, the cards above those that could go there next,
 // cards built on each other by their pile's own rule, empty piles to work with;
-// face-down cards count against.
+// face-down cards and cards on piles that must end empty count against.
 int evaluate(const std::vector<Pile*>& piles) {
     static thread_local std::vector<const Pile*> goals;
     goals.clear();
@@ -94,6 +95,8 @@ int evaluate(const std::vector<Pile*>& piles) {
             continue;
         }
         if (pile_empty(pile)) value += 15;
+        // A pile that must end empty: every card on it is still to be played.
+        if (rule.win_rank == RankRule::empty) value -= 30 * (count_cards(pile->cards) - 1);
         bool built = builds(rule.next_rank);
         int above = count_cards(pile->cards) - 1;
         for (const Card* c = pile->cards->next; c; c = c->next) {
@@ -194,11 +197,12 @@ Expand expand(Search& s) {
     Expand result = Expand::done;
     uint32_t parent = s.at;
     uint32_t depth = s.nodes[parent].depth + 1;
-    for_each_candidate(s.piles, s.key.group, [&](const Action& a, Card* card) {
-        if (result != Expand::done) return;
+    static thread_local std::vector<Candidate> candidates;
+    candidate_actions(s.piles, s.key.group, candidates);
+    for (const auto& [a, card] : candidates) {
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
-        if (!applied) return;
+        if (!applied) continue;
         bool won = is_won(s.table);
         Insert added = won ? Insert::added : visited_insert(s.visited, position_hash(s.key));
         if (added == Insert::full) result = Expand::full;
@@ -221,7 +225,8 @@ Expand expand(Search& s) {
             }
         }
         undo();
-    });
+        if (result != Expand::done) break;
+    }
     return result;
 }
 
