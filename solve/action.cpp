@@ -14,9 +14,9 @@ std::vector<Pile*> table_piles(Pile* table) {
 
 namespace {
 
-Card* card_at_index(const Pile* pile, int index) {
+Card* card_at_index(const Pile* pile, uint32_t index) {
     Card* c = pile->cards->next;
-    for (int i = 0; c && i < index; i++)
+    for (uint32_t i = 0; c && i < index; i++)
         c = c->next;
     return c;
 }
@@ -75,7 +75,7 @@ const char* kind_word(PileKind kind) {
 }
 
 // "tableau 3" when the game has several piles of that kind, else "the stock".
-std::string pile_name(const std::vector<Pile*>& piles, uint16_t index) {
+std::string pile_name(const std::vector<Pile*>& piles, uint32_t index) {
     PileKind kind = pile_kind(piles[index]);
     int ordinal = 0, count = 0;
     for (size_t i = 0; i < piles.size(); i++) {
@@ -90,10 +90,12 @@ std::string pile_name(const std::vector<Pile*>& piles, uint16_t index) {
 } // namespace
 
 std::string describe_action(const Action& action, const std::vector<Pile*>& piles, bool utf8) {
+    if (action.source >= piles.size()) return "no such pile";
     const Pile* source = piles[action.source];
     switch (action.kind) {
     case ActionKind::move: {
         const Card* card = card_at_index(source, action.card);
+        if (!card || action.dest >= piles.size()) return "no such move";
         std::string text = card_name(card, utf8) + " from " + pile_name(piles, action.source) +
                            " to " + pile_name(piles, action.dest);
         int n = count_cards(card);

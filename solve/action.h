@@ -16,9 +16,9 @@ enum class ActionKind : uint8_t { move, deal, redeal, turn_up };
 
 struct Action {
     ActionKind kind = ActionKind::move;
-    uint16_t source = 0; // the pile moved from, dealt from, redealt or turned up on
-    uint16_t dest = 0;   // move: the pile moved onto
-    uint16_t card = 0;   // move: the moved card, counted from the pile's bottom card (0)
+    uint32_t source = 0; // the pile moved from, dealt from, redealt or turned up on
+    uint32_t dest = 0;   // move: the pile moved onto
+    uint32_t card = 0;   // move: the moved card, counted from the pile's bottom card (0)
 };
 
 // The piles of a table in table order, for lookup by index.

@@ -25,8 +25,8 @@ void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& 
                        std::vector<Candidate>& out) {
     out.clear();
     auto visit = [&](Action a, Card* card) { out.push_back({a, card}); };
-    auto n = static_cast<uint16_t>(piles.size());
-    for (uint16_t s = 0; s < n; s++) {
+    auto n = static_cast<uint32_t>(piles.size());
+    for (uint32_t s = 0; s < n; s++) {
         const Pile* pile = piles[s];
         if (pile_kind(pile) == PileKind::stock || pile_empty(pile)) continue;
         if (!last_card(pile->cards)->face_up) {
@@ -35,18 +35,18 @@ void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& 
         }
     }
     static thread_local std::vector<char> empty_tried;
-    for (uint16_t s = 0; s < n; s++) {
+    for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock) {
             visit({pile_empty(source) ? ActionKind::redeal : ActionKind::deal, s, 0, 0}, nullptr);
             continue;
         }
-        uint16_t index = 0;
+        uint32_t index = 0;
         for (Card* c = source->cards->next; c; c = c->next, index++) {
             if (!c->face_up) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             empty_tried.assign(group.size() + 1, 0);
-            for (uint16_t d = 0; d < n; d++) {
+            for (uint32_t d = 0; d < n; d++) {
                 if (d == s) continue;
                 int g = group[d];
                 if (g >= 0 && pile_empty(piles[d])) {
@@ -156,8 +156,23 @@ struct Search {
     size_t peak = 0;
 };
 
-size_t held_bytes(const Search& s, size_t waiting_capacity) {
-    return s.visited.peak + s.nodes.size() * sizeof(Node) + waiting_capacity * sizeof(Waiting);
+// Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
+// of waiting nodes with the given capacity, and the engine's history entries along
+// the current path.
+size_t other_bytes(const Search& s, size_t waiting_capacity) {
+    return s.nodes.size() * (sizeof(Node) + 2) + 4096 + waiting_capacity * sizeof(Waiting) +
+           s.nodes[s.at].depth * (sizeof(HistoryEntry) + 16);
+}
+
+// Marks the current position as met. The table of positions may grow only into what
+// the rest of the search leaves of the budget, counting the old table while it grows.
+Insert remember(Search& s) {
+    size_t others = other_bytes(s, s.waiting.capacity());
+    s.visited.budget = s.budget > others ? s.budget - others : 0;
+    s.visited.peak = visited_bytes(s.visited);
+    Insert added = visited_insert(s.visited, position_hash(s.key));
+    s.peak = std::max(s.peak, s.visited.peak + others);
+    return added;
 }
 
 // Plays the actions that lead from the current position to node `to`: back to the
@@ -204,12 +219,14 @@ Expand expand(Search& s) {
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
         bool won = is_won(s.table);
-        Insert added = won ? Insert::added : visited_insert(s.visited, position_hash(s.key));
+        Insert added = won ? Insert::added : remember(s);
         if (added == Insert::full) result = Expand::full;
         if (added == Insert::added) {
+            // A full heap grows to twice its size, the old array held until it is copied.
             size_t capacity = s.waiting.capacity();
-            if (s.waiting.size() == capacity) capacity = std::max<size_t>(64, capacity * 3);
-            if (held_bytes(s, capacity) + sizeof(Node) > s.budget) {
+            if (s.waiting.size() == capacity) capacity += std::max<size_t>(1, 2 * capacity);
+            size_t held = visited_bytes(s.visited) + other_bytes(s, capacity) + sizeof(Node);
+            if (held > s.budget) {
                 result = Expand::full;
             } else {
                 s.nodes.push_back({parent, depth, a});
@@ -221,7 +238,7 @@ Expand expand(Search& s) {
                     s.waiting.push_back({evaluate(s.piles), node});
                     std::push_heap(s.waiting.begin(), s.waiting.end());
                 }
-                s.peak = std::max(s.peak, held_bytes(s, capacity));
+                s.peak = std::max(s.peak, held);
             }
         }
         undo();
@@ -239,7 +256,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     Search s{table,
              table_piles(table),
              make_position_key(table),
-             make_visited_set(limits.memory_bytes / 2),
+             make_visited_set(limits.memory_bytes),
              {},
              {},
              0,
@@ -251,12 +268,13 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         result.outcome = outcome;
         result.positions = s.visited.count;
         result.seconds = seconds_since(start);
-        result.peak_bytes = std::max(s.peak, held_bytes(s, s.waiting.capacity()));
+        result.peak_bytes =
+            std::max(s.peak, visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity()));
         clear_history();
         return result;
     };
 
-    visited_insert(s.visited, position_hash(s.key));
+    remember(s);
     if (is_won(table)) return finish(SearchOutcome::won);
     s.waiting.push_back({0, 0});
     uint32_t steps = 0;

@@ -101,21 +101,21 @@ struct Deal {
     Deal& operator=(const Deal&) = delete;
 };
 
-// Replays the actions on a fresh deal; true when every one is accepted and the
-// table ends won. The steps in words go to `words`.
-bool replay(const GameRule& game, uint16_t seed, const std::vector<Action>& actions, bool utf8,
-            std::vector<std::string>& words) {
+} // namespace
+
+bool replay_solution(const GameRule& game, uint16_t seed, const std::vector<Action>& actions,
+                     bool utf8, std::vector<std::string>& words) {
     Deal deal(game, seed);
     clear_history();
     std::vector<Pile*> piles = table_piles(deal.table);
     for (const Action& a : actions) {
-        if (a.source >= piles.size() || (a.kind == ActionKind::move && a.dest >= piles.size()))
-            return false;
         words.push_back(describe_action(a, piles, utf8));
         if (!apply_action(a, piles, deal.table)) return false;
     }
     return is_won(deal.table);
 }
+
+namespace {
 
 bool utf8_locale() {
     std::setlocale(LC_CTYPE, "");
@@ -233,7 +233,7 @@ int solve_seed(const GameRule& game, uint16_t seed, const SolveOptions& options,
     switch (found.outcome) {
     case SearchOutcome::won: {
         std::vector<std::string> words;
-        if (!replay(game, seed, found.solution, utf8, words)) {
+        if (!replay_solution(game, seed, found.solution, utf8, words)) {
             std::printf("seed %u: fault: the solution found does not replay to a win\n", s);
             status = SOLVE_ERROR;
             break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/game_records.h"
 #include "solve/search.h"
@@ -36,6 +37,11 @@ struct SolveOptionsResult {
 // for -h, and an error with a hint for a malformed option.
 SolveOptionsResult read_solve_options(int argc, char** argv, uint16_t clock_seed);
 void print_solve_usage(const char* program);
+
+// Replays actions on a fresh deal of the seed; true when the engine accepts every one
+// and the deal ends won. The actions in words, up to the first refused, go to `words`.
+bool replay_solution(const GameRule& game, uint16_t seed, const std::vector<Action>& actions,
+                     bool utf8, std::vector<std::string>& words);
 
 // One deal: dealt from the seed, searched, the solution replayed; prints its line
 // (and the actions with `verbose`). Returns the deal's exit status.

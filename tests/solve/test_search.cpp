@@ -10,22 +10,15 @@
 #include "solve/action.h"
 #include "solve/position.h"
 #include "solve/search.h"
+#include "solve/solve_main.h"
 #include "solve_fixture.h"
 
 namespace qarn::test {
 namespace {
 
-// Replays the actions on a fresh deal of the seed; true when each is accepted and
-// the deal ends won.
 bool replays_to_win(const GameRule& g, uint16_t seed, const std::vector<Action>& actions) {
-    SolveDeal deal(g, seed);
-    clear_history();
-    std::vector<Pile*> piles = table_piles(deal.table);
-    for (const Action& a : actions)
-        if (!apply_action(a, piles, deal.table)) return false;
-    bool won = is_won(deal.table);
-    clear_history();
-    return won;
+    std::vector<std::string> words;
+    return replay_solution(g, seed, actions, false, words);
 }
 
 SearchResult search(const GameRule& g, uint16_t seed, SearchLimits limits = {}) {
@@ -50,6 +43,37 @@ TEST_F(SolveTest, EveryCardFromItsCellIsAWinInThirteenMoves) {
         }
         EXPECT_TRUE(replays_to_win(game("cells"), seed, r.solution));
     }
+}
+
+TEST_F(SolveTest, ReplayCatchesASolutionThatDoesNotWin) {
+    SearchResult r = search(game("cells"), 8);
+    ASSERT_EQ(r.outcome, SearchOutcome::won);
+    std::vector<std::string> words;
+    ASSERT_TRUE(replay_solution(game("cells"), 8, r.solution, false, words));
+    EXPECT_EQ(words.size(), 13u);
+    EXPECT_EQ(words[0].substr(0, 7), "Ah from");
+
+    struct Row {
+        int line;
+        std::vector<Action> actions;
+    };
+    std::vector<Action> short_by_one(r.solution.begin(), r.solution.end() - 1);
+    std::vector<Action> swapped = r.solution;
+    std::swap(swapped[0], swapped[1]); // the 2 before the ace: refused
+    std::vector<Action> no_such_pile = r.solution;
+    no_such_pile[3].dest = 99;
+    std::vector<Action> no_such_card = r.solution;
+    no_such_card[0].card = 5;
+    const Row rows[] = {
+        {__LINE__, short_by_one}, {__LINE__, swapped}, {__LINE__, no_such_pile},
+        {__LINE__, no_such_card}, {__LINE__, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        EXPECT_FALSE(replays_to_win(game("cells"), 8, row.actions));
+    }
+    // The solution of another seed is not this seed's.
+    EXPECT_FALSE(replays_to_win(game("cells"), 9, r.solution));
 }
 
 TEST_F(SolveTest, JammedDealIsExaminedWholeAndNotWinnable) {
