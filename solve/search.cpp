@@ -8,116 +8,14 @@
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "engine/moves.h"
+#include "solve/candidates.h"
+#include "solve/evaluate.h"
 #include "solve/position.h"
 #include "solve/visited.h"
 
 namespace qarn {
 
 namespace {
-
-bool scores(const PileRule& rule) {
-    return rule.win_rank != RankRule::none && rule.win_rank != RankRule::empty;
-}
-
-} // namespace
-
-void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
-                       std::vector<Candidate>& out) {
-    out.clear();
-    auto visit = [&](Action a, Card* card) { out.push_back({a, card}); };
-    auto n = static_cast<uint32_t>(piles.size());
-    for (uint32_t s = 0; s < n; s++) {
-        const Pile* pile = piles[s];
-        if (pile_kind(pile) == PileKind::stock || pile_empty(pile)) continue;
-        if (!last_card(pile->cards)->face_up) {
-            visit({ActionKind::turn_up, s, 0, 0}, nullptr);
-            return;
-        }
-    }
-    static thread_local std::vector<char> empty_tried;
-    for (uint32_t s = 0; s < n; s++) {
-        const Pile* source = piles[s];
-        if (pile_kind(source) == PileKind::stock) {
-            visit({pile_empty(source) ? ActionKind::redeal : ActionKind::deal, s, 0, 0}, nullptr);
-            continue;
-        }
-        uint32_t index = 0;
-        for (Card* c = source->cards->next; c; c = c->next, index++) {
-            if (!c->face_up) continue;
-            // Empty piles of one group are alike: the card goes to the first of them.
-            empty_tried.assign(group.size() + 1, 0);
-            for (uint32_t d = 0; d < n; d++) {
-                if (d == s) continue;
-                int g = group[d];
-                if (g >= 0 && pile_empty(piles[d])) {
-                    if (empty_tried[g]) continue;
-                    empty_tried[g] = 1;
-                }
-                visit({ActionKind::move, s, d, index}, c);
-            }
-        }
-    }
-}
-
-namespace {
-
-bool builds(RankRule rank) {
-    return rank == RankRule::same || rank == RankRule::down || rank == RankRule::up ||
-           rank == RankRule::up_down;
-}
-
-// True when the card could go next onto the pile, by the pile's own rule for its
-// empty place or its top card.
-bool wanted_by(const Card* card, const Pile* pile) {
-    const PileRule& rule = *pile->rule;
-    const Card* top = last_card(pile->cards);
-    if (top == pile->cards)
-        return suit_matches(card, rule.first_suit) && rank_matches(card, rule.first_rank);
-    return suit_fits(card, top, rule.next_suit) && rank_fits(card, top, rule.next_rank);
-}
-
-// A rough measure of progress, for the order in which children are searched: cards
-// on piles that count for victory, the cards above those that could go there next,
-// cards built on each other by their pile's own rule, empty piles to work with;
-// face-down cards and cards on piles that must end empty count against.
-int evaluate(const std::vector<Pile*>& piles) {
-    static thread_local std::vector<const Pile*> goals;
-    goals.clear();
-    for (const Pile* pile : piles)
-        if (scores(*pile->rule)) goals.push_back(pile);
-    int value = 0;
-    for (const Pile* pile : piles) {
-        const PileRule& rule = *pile->rule;
-        if (rule.kind == PileKind::stock) continue;
-        bool counts = scores(rule);
-        if (counts) {
-            value += 100 * (count_cards(pile->cards) - 1);
-            continue;
-        }
-        if (pile_empty(pile)) value += 15;
-        // A pile that must end empty: every card on it is still to be played.
-        if (rule.win_rank == RankRule::empty) value -= 30 * (count_cards(pile->cards) - 1);
-        bool built = builds(rule.next_rank);
-        int above = count_cards(pile->cards) - 1;
-        for (const Card* c = pile->cards->next; c; c = c->next) {
-            above--;
-            if (!c->face_up) {
-                value -= 20;
-            } else if (built && !is_placeholder(c->prev) && c->prev->face_up &&
-                       suit_fits(c, c->prev, rule.next_suit) &&
-                       rank_fits(c, c->prev, rule.next_rank)) {
-                value += 5;
-            }
-            if (above > 0)
-                for (const Pile* goal : goals)
-                    if (wanted_by(c, goal)) {
-                        value -= 10 * above;
-                        break;
-                    }
-        }
-    }
-    return value;
-}
 
 // One position met: how it was reached from its parent.
 struct Node {
@@ -151,6 +49,7 @@ struct Search {
     VisitedSet visited;
     std::deque<Node> nodes;       // node 0 is the deal
     std::vector<Waiting> waiting; // a heap
+    const Weights* weights;
     uint32_t at = 0;
     size_t budget;
     size_t peak = 0;
@@ -235,7 +134,7 @@ Expand expand(Search& s) {
                     result = Expand::won;
                     s.waiting.push_back({0, node});
                 } else {
-                    s.waiting.push_back({evaluate(s.piles), node});
+                    s.waiting.push_back({evaluate(s.piles, *s.weights), node});
                     std::push_heap(s.waiting.begin(), s.waiting.end());
                 }
                 s.peak = std::max(s.peak, held);
@@ -247,54 +146,93 @@ Expand expand(Search& s) {
     return result;
 }
 
-} // namespace
+// The orders tried one after another on a deal that an earlier one leaves undecided,
+// with the share of the time each may take; the last takes what is left. Each is a
+// complete search: whichever ends first with a win or with every position examined
+// decides the deal.
+struct Attempt {
+    Weights weights;
+    double share;
+};
 
-SearchResult search_deal(Pile* table, const SearchLimits& limits) {
-    Clock::time_point start = Clock::now();
-    SearchResult result;
-    clear_history();
-    Search s{table,
-             table_piles(table),
-             make_position_key(table),
-             make_visited_set(limits.memory_bytes),
-             {},
-             {},
-             0,
-             limits.memory_bytes,
-             0};
-    s.nodes.push_back({});
+constexpr Attempt ATTEMPTS[] = {
+    {{100, 15, 20, 5, 10, 30}, 0.125},
+    {{100, 15, 20, 5, 3, 30}, 0.125},
+    {{100, 0, 20, 5, 10, 30}, 0.125},
+    {{100, 40, 20, 20, 30, 30}, 1.0},
+};
 
-    auto finish = [&](SearchOutcome outcome) {
-        result.outcome = outcome;
-        result.positions = s.visited.count;
-        result.seconds = seconds_since(start);
-        result.peak_bytes =
-            std::max(s.peak, visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity()));
-        clear_history();
-        return result;
-    };
-
+// One search from the dealt position until it ends or the deadline passes; the table
+// is back in the dealt position afterwards.
+SearchOutcome search_once(Search& s, Clock::time_point deadline, std::vector<Action>& solution) {
     remember(s);
-    if (is_won(table)) return finish(SearchOutcome::won);
+    if (is_won(s.table)) return SearchOutcome::won;
     s.waiting.push_back({0, 0});
+    SearchOutcome outcome = SearchOutcome::not_winnable;
     uint32_t steps = 0;
     while (!s.waiting.empty()) {
-        if ((++steps & 63) == 0 && seconds_since(start) > limits.seconds)
-            return finish(SearchOutcome::time_cap);
+        if ((++steps & 63) == 0 && Clock::now() > deadline) {
+            outcome = SearchOutcome::time_cap;
+            break;
+        }
         std::pop_heap(s.waiting.begin(), s.waiting.end());
         uint32_t next = s.waiting.back().node;
         s.waiting.pop_back();
         if (!go_to(s, next)) break; // cannot happen: the engine is deterministic
         Expand e = expand(s);
-        if (e == Expand::full) return finish(SearchOutcome::memory_cap);
+        if (e == Expand::full) {
+            outcome = SearchOutcome::memory_cap;
+            break;
+        }
         if (e == Expand::won) {
             for (uint32_t n = s.waiting.back().node; n != 0; n = s.nodes[n].parent)
-                result.solution.push_back(s.nodes[n].action);
-            std::reverse(result.solution.begin(), result.solution.end());
-            return finish(SearchOutcome::won);
+                solution.push_back(s.nodes[n].action);
+            std::reverse(solution.begin(), solution.end());
+            outcome = SearchOutcome::won;
+            break;
         }
     }
-    return finish(SearchOutcome::not_winnable);
+    go_to(s, 0);
+    return outcome;
+}
+
+} // namespace
+
+SearchResult search_deal(Pile* table, const SearchLimits& limits) {
+    Clock::time_point start = Clock::now();
+    auto total =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.seconds));
+    SearchResult result;
+    for (const Attempt& attempt : ATTEMPTS) {
+        clear_history();
+        Search s{table,
+                 table_piles(table),
+                 make_position_key(table),
+                 make_visited_set(limits.memory_bytes),
+                 {},
+                 {},
+                 &attempt.weights,
+                 0,
+                 limits.memory_bytes,
+                 0};
+        s.nodes.push_back({});
+        bool last = &attempt == &ATTEMPTS[std::size(ATTEMPTS) - 1];
+        Clock::time_point deadline =
+            last
+                ? start + total
+                : Clock::now() + std::chrono::duration_cast<Clock::duration>(total * attempt.share);
+        result.outcome = search_once(s, std::min(deadline, start + total), result.solution);
+        result.positions += s.visited.count;
+        result.peak_bytes =
+            std::max({result.peak_bytes, s.peak,
+                      visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity())});
+        if (result.outcome == SearchOutcome::won || result.outcome == SearchOutcome::not_winnable)
+            break;
+        if (Clock::now() >= start + total) break;
+    }
+    clear_history();
+    result.seconds = seconds_since(start);
+    return result;
 }
 
 } // namespace qarn

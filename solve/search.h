@@ -31,17 +31,4 @@ struct SearchResult {
 // the table is left in whatever position the search ended in.
 SearchResult search_deal(Pile* table, const SearchLimits& limits);
 
-// An action to try, with the card that a move takes (null for other actions).
-struct Candidate {
-    Action action;
-    Card* card;
-};
-
-// The actions to try from the table's position: a face-down top card to turn up
-// (alone, since turning up only adds moves), else every move of a face-up card, every
-// deal and redeal. Moves to empty piles of one group of interchangeable piles go to
-// the first of them only.
-void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
-                       std::vector<Candidate>& out);
-
 } // namespace qarn

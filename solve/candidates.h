@@ -1,0 +1,26 @@
+// The actions a player can choose in a position, as the search tries them.
+#pragma once
+
+#include <vector>
+
+#include "engine/table.h"
+#include "solve/action.h"
+
+namespace qarn {
+
+// An action to try, with the card that a move takes (null for other actions).
+struct Candidate {
+    Action action;
+    Card* card;
+};
+
+// The actions to try from the table's position, those a player can choose: a
+// face-down top card to turn up (alone, since turning up only adds moves), else every
+// move of a face-up card of a tableau or the top card of another pile, every deal and
+// redeal; and the moves to foundations that the automatic moves try with the cards
+// below the top of a waste or cell. Moves to empty piles of one group of
+// interchangeable piles (`group` per pile, -1 for none) go to the first of them only.
+void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
+                       std::vector<Candidate>& out);
+
+} // namespace qarn

@@ -1,0 +1,73 @@
+#include "solve/evaluate.h"
+
+#include "engine/moves.h"
+
+namespace qarn {
+
+bool counts_for_victory(const PileRule& rule) {
+    return rule.win_rank != RankRule::none && rule.win_rank != RankRule::empty;
+}
+
+namespace {
+
+bool builds(RankRule rank) {
+    return rank == RankRule::same || rank == RankRule::down || rank == RankRule::up ||
+           rank == RankRule::up_down;
+}
+
+// True when the card could go next onto the pile, by the pile's own rule for its
+// empty place or its top card.
+bool wanted_by(const Card* card, const Pile* pile) {
+    const PileRule& rule = *pile->rule;
+    const Card* top = last_card(pile->cards);
+    if (top == pile->cards)
+        return suit_matches(card, rule.first_suit) && rank_matches(card, rule.first_rank);
+    return suit_fits(card, top, rule.next_suit) && rank_fits(card, top, rule.next_rank);
+}
+
+} // namespace
+
+// A rough measure of progress, for the order in which children are searched: cards
+// on piles that count for victory, the cards above those that could go there next,
+// cards built on each other by their pile's own rule, empty piles to work with;
+// face-down cards and cards on piles that must end empty count against.
+int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
+    static thread_local std::vector<const Pile*> goals;
+    goals.clear();
+    for (const Pile* pile : piles)
+        if (counts_for_victory(*pile->rule)) goals.push_back(pile);
+    int value = 0;
+    for (const Pile* pile : piles) {
+        const PileRule& rule = *pile->rule;
+        if (rule.kind == PileKind::stock) continue;
+        bool counts = counts_for_victory(rule);
+        if (counts) {
+            value += w.goal_card * (count_cards(pile->cards) - 1);
+            continue;
+        }
+        if (pile_empty(pile)) value += w.empty_pile;
+        // A pile that must end empty: every card on it is still to be played.
+        if (rule.win_rank == RankRule::empty) value -= w.to_clear * (count_cards(pile->cards) - 1);
+        bool built = builds(rule.next_rank);
+        int above = count_cards(pile->cards) - 1;
+        for (const Card* c = pile->cards->next; c; c = c->next) {
+            above--;
+            if (!c->face_up) {
+                value -= w.face_down;
+            } else if (built && !is_placeholder(c->prev) && c->prev->face_up &&
+                       suit_fits(c, c->prev, rule.next_suit) &&
+                       rank_fits(c, c->prev, rule.next_rank)) {
+                value += w.built;
+            }
+            if (above > 0)
+                for (const Pile* goal : goals)
+                    if (wanted_by(c, goal)) {
+                        value -= w.buried * above;
+                        break;
+                    }
+        }
+    }
+    return value;
+}
+
+} // namespace qarn

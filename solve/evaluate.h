@@ -1,0 +1,27 @@
+// A rough measure of a position's progress, from the rules of its piles alone; the
+// search tries the children of a position in its order. Several sets of weights give
+// the search different orders to try.
+#pragma once
+
+#include <vector>
+
+#include "engine/table.h"
+
+namespace qarn {
+
+struct Weights {
+    int goal_card = 100; // a card on a pile that counts for victory
+    int empty_pile = 15; // an empty pile that does not count for victory
+    int face_down = 20;  // a face-down card (against)
+    int built = 5;       // a card built on the one below by its pile's own rule
+    int buried = 10;     // per card above one that a goal pile could take next (against)
+    int to_clear = 30;   // a card on a pile that must end empty (against)
+};
+
+// True when the pile counts for victory with cards on it (its win_rank names a rank
+// or any).
+bool counts_for_victory(const PileRule& rule);
+
+int evaluate(const std::vector<Pile*>& piles, const Weights& w);
+
+} // namespace qarn
