@@ -25,6 +25,17 @@ bool wanted_by(const Card* card, const Pile* pile) {
     return suit_fits(card, top, rule.next_suit) && rank_fits(card, top, rule.next_rank);
 }
 
+// The rule a pile's runs of cards follow: the sequence rule of a moved group where
+// the pile has one, else the rule for moves between piles of its class, else its own.
+const PileRule& building_rule(const PileRule& rule) {
+    if (rule.valid_group) return *rule.valid_group;
+    if (rule.same_class) {
+        if (rule.same_class->valid_group) return *rule.same_class->valid_group;
+        return *rule.same_class;
+    }
+    return rule;
+}
+
 } // namespace
 
 // A rough measure of progress, for the order in which children are searched: cards
@@ -35,7 +46,9 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
     static thread_local std::vector<const Pile*> goals;
     goals.clear();
     for (const Pile* pile : piles)
-        if (counts_for_victory(*pile->rule)) goals.push_back(pile);
+        // A goal that takes whole runs at once waits for a run, not for one card.
+        if (counts_for_victory(*pile->rule) && pile->rule->move_group != MoveGroup::all)
+            goals.push_back(pile);
     int value = 0;
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
@@ -48,15 +61,16 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
         if (pile_empty(pile)) value += w.empty_pile;
         // A pile that must end empty: every card on it is still to be played.
         if (rule.win_rank == RankRule::empty) value -= w.to_clear * (count_cards(pile->cards) - 1);
-        bool built = builds(rule.next_rank);
+        const PileRule& runs = building_rule(rule);
+        bool built = builds(runs.next_rank);
         int above = count_cards(pile->cards) - 1;
         for (const Card* c = pile->cards->next; c; c = c->next) {
             above--;
             if (!c->face_up) {
                 value -= w.face_down;
             } else if (built && !is_placeholder(c->prev) && c->prev->face_up &&
-                       suit_fits(c, c->prev, rule.next_suit) &&
-                       rank_fits(c, c->prev, rule.next_rank)) {
+                       suit_fits(c, c->prev, runs.next_suit) &&
+                       rank_fits(c, c->prev, runs.next_rank)) {
                 value += w.built;
             }
             if (above > 0)

@@ -1,6 +1,8 @@
-// The search for a winning sequence of player actions: depth first, every action
-// played through the engine and taken back with its undo, every position met kept
-// as a hash so that none is searched twice, under a memory and a time budget.
+// The search for a winning sequence of player actions: best first by a measure of
+// progress, every action played through the engine and taken back with its undo,
+// every position met kept as a hash so that none is searched twice, under a memory
+// and a time budget. A deal that one order leaves undecided is searched again in
+// other orders.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "solve/action.h"
+#include "solve/candidates.h"
 #include "solve/position.h"
 #include "solve/search.h"
 #include "solve/solve_main.h"
@@ -163,6 +164,49 @@ TEST_F(SolveTest, TimeCapMakesALargeSearchUndecided) {
     SearchResult r = search(game("sprawl"), 2, limits);
     EXPECT_EQ(r.outcome, SearchOutcome::time_cap);
     EXPECT_GE(r.seconds, 0.2);
+}
+
+// The cards that the candidate moves of one pile take, by their index in the pile.
+std::vector<uint32_t> moved_cards(const std::vector<Candidate>& candidates, uint32_t pile) {
+    std::vector<uint32_t> cards;
+    for (const Candidate& c : candidates)
+        if (c.action.kind == ActionKind::move && c.action.source == pile &&
+            (cards.empty() || cards.back() != c.action.card))
+            cards.push_back(c.action.card);
+    return cards;
+}
+
+TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
+    // A waste is not fanned: only its top card can be taken.
+    SolveDeal deal(game("cycle"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(turn_stock(last_card(piles[0]->cards), piles[0], deal.table));
+    std::vector<Candidate> candidates;
+    candidate_actions(piles, make_position_key(deal.table).group, candidates);
+    EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{2});
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates[0].action.kind, ActionKind::deal);
+    clear_history();
+
+    // Every face-up card of a tableau, to each other pile but only the first of the
+    // empty interchangeable cells.
+    SolveDeal wide(game("sprawl"), 1);
+    piles = table_piles(wide.table);
+    candidate_actions(piles, make_position_key(wide.table).group, candidates);
+    std::vector<uint32_t> all(13);
+    for (uint32_t i = 0; i < 13; i++)
+        all[i] = i;
+    EXPECT_EQ(moved_cards(candidates, 0), all);
+    // 7 other tableau piles, 1 cell, the foundation, for 13 cards of each of 8 piles.
+    EXPECT_EQ(candidates.size(), 13u * 8u * 9u);
+
+    // A face-down top card is turned up before anything else is tried.
+    last_card(piles[3]->cards)->face_up = 0;
+    candidate_actions(piles, make_position_key(wide.table).group, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].action.kind, ActionKind::turn_up);
+    EXPECT_EQ(candidates[0].action.source, 3u);
 }
 
 TEST_F(SolveTest, SearchLeavesNoHistoryBehind) {
