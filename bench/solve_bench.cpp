@@ -26,6 +26,7 @@ namespace {
 using namespace qarn;
 
 struct DealFigures {
+    int seed = 0;
     int outcome = 0; // SearchOutcome
     double seconds = 0;
     double peak_mb = 0; // what the search held
@@ -46,7 +47,7 @@ void work(const GameRule& game, const SearchLimits& limits, int first, int count
         SearchResult r = search_deal(table, limits);
         free_game_table(table);
         free_cards(deck);
-        std::fprintf(out, "%d %.6f %.3f\n", static_cast<int>(r.outcome), r.seconds,
+        std::fprintf(out, "%d %d %.6f %.3f\n", seed, static_cast<int>(r.outcome), r.seconds,
                      r.peak_bytes / 1048576.0);
     }
     rusage usage{};
@@ -85,7 +86,8 @@ Totals run_workers(const GameRule& game, const SearchLimits& limits, int count, 
             DealFigures d;
             if (std::sscanf(line, "rss %ld", &rss) == 1)
                 totals.rss_mb = std::max(totals.rss_mb, rss / 1024.0);
-            else if (std::sscanf(line, "%d %lf %lf", &d.outcome, &d.seconds, &d.peak_mb) == 3)
+            else if (std::sscanf(line, "%d %d %lf %lf", &d.seed, &d.outcome, &d.seconds,
+                                 &d.peak_mb) == 4)
                 totals.deals.push_back(d);
         }
         std::fclose(files[w]);
@@ -116,6 +118,18 @@ void report(const char* name, const Totals& t, int count) {
                 times.empty() ? 0 : times.back());
     std::printf("  memory: peak resident %.1f MB, peak held by one search %.1f MB\n", t.rss_mb,
                 peak);
+    std::vector<int> undecided;
+    for (const DealFigures& d : t.deals)
+        if (d.outcome == static_cast<int>(SearchOutcome::memory_cap) ||
+            d.outcome == static_cast<int>(SearchOutcome::time_cap))
+            undecided.push_back(d.seed);
+    std::sort(undecided.begin(), undecided.end());
+    if (!undecided.empty()) {
+        std::printf("  undecided seeds:");
+        for (size_t i = 0; i < undecided.size() && i < 40; i++)
+            std::printf(" %d", undecided[i]);
+        std::printf(undecided.size() > 40 ? " ...\n" : "\n");
+    }
     if (t.deals.size() != static_cast<size_t>(count))
         std::printf("  only %zu of %d deals reported\n", t.deals.size(), count);
 }
