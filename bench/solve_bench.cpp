@@ -96,7 +96,7 @@ Totals run_workers(const GameRule& game, const SearchLimits& limits, int count, 
 }
 
 void report(const char* name, const Totals& t, int count) {
-    int by[4] = {0, 0, 0, 0};
+    int by[5] = {0, 0, 0, 0, 0};
     std::vector<double> times;
     double total = 0, peak = 0;
     for (const DealFigures& d : t.deals) {
@@ -124,6 +124,8 @@ void report(const char* name, const Totals& t, int count) {
             d.outcome == static_cast<int>(SearchOutcome::time_cap))
             undecided.push_back(d.seed);
     std::sort(undecided.begin(), undecided.end());
+    if (int faults = by[static_cast<int>(SearchOutcome::fault)])
+        std::printf("  faults: %d\n", faults);
     if (!undecided.empty()) {
         std::printf("  undecided seeds:");
         for (size_t i = 0; i < undecided.size() && i < 40; i++)

@@ -178,7 +178,10 @@ SearchOutcome search_once(Search& s, Clock::time_point deadline, std::vector<Act
         std::pop_heap(s.waiting.begin(), s.waiting.end());
         uint32_t next = s.waiting.back().node;
         s.waiting.pop_back();
-        if (!go_to(s, next)) break; // cannot happen: the engine is deterministic
+        if (!go_to(s, next)) {
+            outcome = SearchOutcome::fault;
+            break;
+        }
         Expand e = expand(s);
         if (e == Expand::full) {
             outcome = SearchOutcome::memory_cap;
@@ -226,7 +229,8 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         result.peak_bytes =
             std::max({result.peak_bytes, s.peak,
                       visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity())});
-        if (result.outcome == SearchOutcome::won || result.outcome == SearchOutcome::not_winnable)
+        if (result.outcome == SearchOutcome::won || result.outcome == SearchOutcome::not_winnable ||
+            result.outcome == SearchOutcome::fault)
             break;
         if (Clock::now() >= start + total) break;
     }

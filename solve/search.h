@@ -19,7 +19,9 @@ struct SearchLimits {
     double seconds = 10;
 };
 
-enum class SearchOutcome : uint8_t { won, not_winnable, memory_cap, time_cap };
+// fault: the engine refused an action it had accepted from the same position, which
+// a deterministic engine never does; the deal is then left undecided.
+enum class SearchOutcome : uint8_t { won, not_winnable, memory_cap, time_cap, fault };
 
 struct SearchResult {
     SearchOutcome outcome = SearchOutcome::not_winnable;

@@ -249,6 +249,10 @@ int solve_seed(const GameRule& game, uint16_t seed, const SolveOptions& options,
         std::printf("seed %u: not winnable, %llu positions, %.2f s\n", s, positions, found.seconds);
         status = SOLVE_NOT_WINNABLE;
         break;
+    case SearchOutcome::fault:
+        std::printf("seed %u: fault: the engine refused an action it had accepted before\n", s);
+        status = SOLVE_ERROR;
+        break;
     case SearchOutcome::memory_cap:
     case SearchOutcome::time_cap:
         std::printf("seed %u: undecided at the %s cap, %llu positions, %.2f s\n", s,
