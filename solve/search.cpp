@@ -147,31 +147,33 @@ Expand expand(Search& s) {
 }
 
 // The orders tried one after another on a deal that an earlier one leaves undecided,
-// with the share of the time each may take; the last takes what is left. Each is a
-// complete search: whichever ends first with a win or with every position examined
-// decides the deal.
+// each but the last up to a number of positions (so that the result does not depend
+// on the machine's speed), the last until the time is up. Each is a complete search:
+// whichever ends first with a win or with every position examined decides the deal.
 struct Attempt {
     Weights weights;
-    double share;
+    uint64_t positions; // 0: no limit
 };
 
 constexpr Attempt ATTEMPTS[] = {
-    {{100, 15, 20, 5, 10, 30}, 0.125},
-    {{100, 15, 20, 5, 3, 30}, 0.125},
-    {{100, 0, 20, 5, 10, 30}, 0.125},
-    {{100, 40, 20, 20, 30, 30}, 1.0},
+    {{100, 15, 20, 5, 10, 30}, 150000},
+    {{100, 15, 20, 5, 3, 30}, 150000},
+    {{100, 0, 20, 5, 10, 30}, 150000},
+    {{100, 40, 20, 20, 30, 30}, 0},
 };
 
 // One search from the dealt position until it ends or the deadline passes; the table
 // is back in the dealt position afterwards.
-SearchOutcome search_once(Search& s, Clock::time_point deadline, std::vector<Action>& solution) {
+SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_positions,
+                          std::vector<Action>& solution) {
     remember(s);
     if (is_won(s.table)) return SearchOutcome::won;
     s.waiting.push_back({0, 0});
     SearchOutcome outcome = SearchOutcome::not_winnable;
     uint32_t steps = 0;
     while (!s.waiting.empty()) {
-        if ((++steps & 63) == 0 && Clock::now() > deadline) {
+        if (((++steps & 63) == 0 && Clock::now() > deadline) ||
+            (max_positions && s.visited.count > max_positions)) {
             outcome = SearchOutcome::time_cap;
             break;
         }
@@ -219,12 +221,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  limits.memory_bytes,
                  0};
         s.nodes.push_back({});
-        bool last = &attempt == &ATTEMPTS[std::size(ATTEMPTS) - 1];
-        Clock::time_point deadline =
-            last
-                ? start + total
-                : Clock::now() + std::chrono::duration_cast<Clock::duration>(total * attempt.share);
-        result.outcome = search_once(s, std::min(deadline, start + total), result.solution);
+        result.outcome = search_once(s, start + total, attempt.positions, result.solution);
         result.positions += s.visited.count;
         result.peak_bytes =
             std::max({result.peak_bytes, s.peak,
