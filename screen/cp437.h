@@ -64,6 +64,63 @@ constexpr std::array<char16_t, 256> make_table() {
 // The Unicode character of every code page 437 byte.
 inline constexpr std::array<char16_t, 256> cp437_unicode = cp437_detail::make_table();
 
+namespace cp437_detail {
+
+// The closest ASCII character of every byte, for terminals whose locale cannot show
+// the pictures: suits are their initials (H D C S), letters lose their accents,
+// Greek letters become the Latin ones they look like, box lines become + - |.
+constexpr char ascii_low[] = " oOHDCS*#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char ascii_high[] = "CueaaaaceeeiiiAA"
+                              "EaAooouuyOUcLYPf"
+                              "aiounNao?--%%!<>"
+                              ":##|++++++|+++++"
+                              "++++-++++++++-++"
+                              "+++++++++++#####"
+                              "aBGpSsutFOOd8fen"
+                              "=+><||/~o..vn2# ";
+static_assert(sizeof ascii_low == 33 && sizeof ascii_high == 129);
+
+constexpr std::array<char, 256> make_ascii_table() {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x20)
+            table[b] = ascii_low[b];
+        else if (b < 0x7F)
+            table[b] = static_cast<char>(b);
+        else if (b == 0x7F)
+            table[b] = '^';
+        else
+            table[b] = ascii_high[b - 0x80];
+    }
+    return table;
+}
+
+// The arms of the box characters 0xB3-0xDA, single and double lines alike.
+enum : uint8_t { UP = 1, DOWN = 2, LEFT = 4, RIGHT = 8 };
+constexpr uint8_t UD = UP | DOWN, LR = LEFT | RIGHT, ALL = UD | LR;
+constexpr uint8_t box_arms[0xDB - 0xB3] = {
+    UD,         UD | LEFT,   UD | LEFT,    UD | LEFT,    DOWN | LEFT,  DOWN | LEFT, UD | LEFT, // B3
+    UD,         DOWN | LEFT, UP | LEFT,    UP | LEFT,    UP | LEFT,    DOWN | LEFT,            // BA
+    UP | RIGHT, UP | LR,     DOWN | LR,    UD | RIGHT,   LR,           ALL,                    // C0
+    UD | RIGHT, UD | RIGHT,  UP | RIGHT,   DOWN | RIGHT, UP | LR,      DOWN | LR,              // C6
+    UD | RIGHT, LR,          ALL,          UP | LR,      UP | LR,      DOWN | LR,              // CC
+    DOWN | LR,  UP | RIGHT,  UP | RIGHT,   DOWN | RIGHT, DOWN | RIGHT, ALL,                    // D2
+    ALL,        UP | LEFT,   DOWN | RIGHT,                                                     // D8
+};
+
+} // namespace cp437_detail
+
+// The closest ASCII character of every code page 437 byte (box lines as + - |).
+inline constexpr std::array<char, 256> cp437_ascii = cp437_detail::make_ascii_table();
+
+// Which arms of a line-drawing character the byte is (cp437_line_up and so on), or 0
+// for the bytes that are not box characters.
+constexpr uint8_t cp437_line_up = cp437_detail::UP, cp437_line_down = cp437_detail::DOWN,
+                  cp437_line_left = cp437_detail::LEFT, cp437_line_right = cp437_detail::RIGHT;
+constexpr uint8_t cp437_box_arms(uint8_t b) {
+    return b >= 0xB3 && b <= 0xDA ? cp437_detail::box_arms[b - 0xB3] : 0;
+}
+
 // True for the bytes whose character is a picture only in raw output mode.
 constexpr bool is_cp437_picture_byte(uint8_t b) {
     return (b >= 0x01 && b < 0x20) || b == 0x7F;

@@ -2,6 +2,9 @@
 #include "screen/terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -45,6 +48,63 @@ VirtualScreen virtual_screen;
 
 // The file descriptor curses reads keys from.
 int input_fd = 0;
+
+// The open screen: what the locale can show, and where standard output goes while
+// curses owns the terminal.
+struct Session {
+    // The locale is not UTF-8: characters outside ASCII show as their closest ASCII
+    // character, box lines as the terminal's line drawing.
+    bool ascii_only = false;
+    // Curses writes the screen here, a copy of the terminal's descriptor, while the
+    // program's standard output collects in `held` and reaches the terminal after
+    // the screen closes (written during the screen, it would land in the middle of
+    // the table, without carriage returns).
+    std::FILE* screen_out = nullptr;
+    std::FILE* held = nullptr;
+};
+
+Session session;
+
+bool locale_is_utf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+}
+
+// Points standard output at a temporary file; false (and nothing changed) when
+// that cannot be done.
+bool hold_standard_output() {
+    std::fflush(stdout);
+    int terminal_fd = dup(STDOUT_FILENO);
+    std::FILE* out = terminal_fd >= 0 ? fdopen(terminal_fd, "w") : nullptr;
+    std::FILE* held = out ? std::tmpfile() : nullptr;
+    if (!held || dup2(fileno(held), STDOUT_FILENO) < 0) {
+        if (held) std::fclose(held);
+        if (out)
+            std::fclose(out);
+        else if (terminal_fd >= 0)
+            close(terminal_fd);
+        return false;
+    }
+    session.screen_out = out;
+    session.held = held;
+    return true;
+}
+
+// Gives standard output back to the terminal and writes what was held.
+void release_standard_output() {
+    if (!session.held) return;
+    std::fflush(stdout);
+    dup2(fileno(session.screen_out), STDOUT_FILENO);
+    std::rewind(session.held);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, session.held)) > 0)
+        std::fwrite(buffer, 1, n, stdout);
+    std::fflush(stdout);
+    std::fclose(session.held);
+    session.held = nullptr;
+    // screen_out stays open: the curses screen keeps writing to it if it is resumed.
+}
 
 void cursor_moved() {
     terminal_state.cut = false;
@@ -128,13 +188,55 @@ void write_control(unsigned char c) {
     }
 }
 
+// The line-drawing character with the given arms (cp437_box_arms).
+const cchar_t* line_drawing(uint8_t arms) {
+    constexpr uint8_t up = cp437_line_up, down = cp437_line_down;
+    constexpr uint8_t left = cp437_line_left, right = cp437_line_right;
+    switch (arms) {
+    case up | down: return WACS_VLINE;
+    case left | right: return WACS_HLINE;
+    case down | right: return WACS_ULCORNER;
+    case down | left: return WACS_URCORNER;
+    case up | right: return WACS_LLCORNER;
+    case up | left: return WACS_LRCORNER;
+    case up | down | right: return WACS_LTEE;
+    case up | down | left: return WACS_RTEE;
+    case up | left | right: return WACS_BTEE;
+    case down | left | right: return WACS_TTEE;
+    default: return WACS_PLUS;
+    }
+}
+
+// A code-page character on a terminal that shows only ASCII and line drawing.
+void write_ascii_cell(uint8_t b) {
+    if (uint8_t arms = cp437_box_arms(b))
+        write_cell(*line_drawing(arms), 1);
+    else
+        write_cell(static_cast<wchar_t>(cp437_ascii[b]), 1);
+}
+
+void write_cp437_cell(uint8_t b) {
+    if (session.ascii_only)
+        write_ascii_cell(b);
+    else
+        write_cell(static_cast<wchar_t>(cp437_unicode[b]), 1);
+}
+
+// The code page byte that shows the character, or 0 when it has none.
+uint8_t cp437_byte_of(char32_t cp) {
+    for (int b = 1; b < 256; ++b) {
+        if (cp437_unicode[b] == cp) return static_cast<uint8_t>(b);
+    }
+    return 0;
+}
+
 void put_cp437(std::string_view text, bool raw) {
     for (char ch : text) {
         auto b = static_cast<unsigned char>(ch);
         if (!raw && is_cp437_picture_byte(b))
             write_control(b);
         else
-            write_cell(static_cast<wchar_t>(cp437_unicode[b]), 1);
+            write_cp437_cell(b);
     }
 }
 
@@ -162,18 +264,27 @@ char32_t decode_utf8(std::string_view text, size_t& i) {
 } // namespace
 
 void term_init() {
-    // Before initscr, so that no signal finds the terminal in screen mode without the
-    // handler (curses installs its own only where none is set), and again after it,
-    // in case a curses library replaces them all the same.
+    // Before curses starts, so that no signal finds the terminal in screen mode
+    // without the handler (curses installs its own only where none is set), and
+    // again after it, in case a curses library replaces them all the same.
     catch_end_signals();
-    initscr();
+    bool held = hold_standard_output();
+    SCREEN* screen = held ? newterm(nullptr, session.screen_out, stdin) : nullptr;
+    if (screen) {
+        set_term(screen);
+    } else {
+        release_standard_output();
+        initscr(); // reports why the terminal cannot be used and ends the program
+    }
     catch_end_signals();
     input_fd = fileno(stdin);
+    session.ascii_only = !locale_is_utf8();
     cursor_moved();
 }
 
 void term_end() {
     endwin();
+    release_standard_output();
 }
 
 bool term_active() {
@@ -193,6 +304,7 @@ bool term_open_virtual(const char* terminal_type, int rows, int cols, const char
     }
     set_term(v.screen);
     input_fd = fileno(v.in);
+    session.ascii_only = !locale_is_utf8();
     resize_term(rows, cols);
     reset_terminal_state();
     return true;
@@ -385,6 +497,14 @@ void term_put_utf8(std::string_view utf8_text) {
         char32_t cp = decode_utf8(utf8_text, i);
         if (cp < 0x20 || cp == 0x7F) {
             write_control(static_cast<unsigned char>(cp));
+            continue;
+        }
+        if (session.ascii_only && cp >= 0x80) {
+            uint8_t b = cp437_byte_of(cp);
+            if (b)
+                write_ascii_cell(b);
+            else
+                write_cell(L'?', 1);
             continue;
         }
         auto wc = static_cast<wchar_t>(cp);

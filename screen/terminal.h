@@ -12,6 +12,10 @@
 // - UTF-8 text (term_put_utf8..., term_printf): text from configuration files that
 //   was never converted, and the program's own messages; control characters behave
 //   as in code-page text, malformed bytes show as U+FFFD.
+// In a locale that is not UTF-8 the terminal cannot show those characters: then each
+// code page character shows as its closest ASCII character (cp437_ascii), a box line
+// as the terminal's own line drawing, and UTF-8 text outside ASCII the same way (or
+// "?" for characters that code page 437 lacks).
 // Nothing wraps or scrolls: output that reaches the right edge is cut there, output
 // at a place off the screen is dropped, and after that further output at the cursor
 // is dropped until the next successful move (a line feed also ends it).
@@ -78,7 +82,9 @@ extern TerminalState terminal_state;
 void reset_terminal_state();
 
 // Screen mode. term_init starts curses on the real terminal (the caller has called
-// setlocale before); term_end leaves screen mode.
+// setlocale before); term_end leaves screen mode. What the program prints on
+// standard output in between is held back and written after the screen closes, so
+// that it reaches the terminal as ordinary lines.
 void term_init();
 void term_end();
 // True while curses is in screen mode (after term_init and before term_end).

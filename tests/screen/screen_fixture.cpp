@@ -95,6 +95,9 @@ bool cell_reverse(int row, int col) {
 bool cell_bold(int row, int col) {
     return read_cell(row, col).attrs & A_BOLD;
 }
+bool cell_line_drawing(int row, int col) {
+    return read_cell(row, col).attrs & A_ALTCHARSET;
+}
 
 Theme box_theme() {
     Theme theme;

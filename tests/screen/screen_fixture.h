@@ -33,6 +33,8 @@ std::string cells_text(int row, int col, int count);
 int cell_pair(int row, int col);
 bool cell_reverse(int row, int col);
 bool cell_bold(int row, int col);
+// True when the cell is a character of the terminal's line-drawing set.
+bool cell_line_drawing(int row, int col);
 
 // Width 6, height 4, margins 2 and 1, spacing 2 and 1; faces drawn with single box
 // lines (the red and black faces) and shades (back ░, empty ▒); suit glyphs as code

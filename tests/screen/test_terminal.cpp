@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <thread>
 
@@ -15,6 +16,7 @@ namespace qarn {
 namespace {
 
 using test::cell_bold;
+using test::cell_line_drawing;
 using test::cell_pair;
 using test::cell_reverse;
 using test::cells_text;
@@ -226,6 +228,52 @@ TEST_F(EndSignalTest, ASignalEndsAWaitForInput) {
     EXPECT_TRUE(wait_for_input(fds[0]));
     close(fds[0]);
     close(fds[1]);
+}
+
+// In the C locale nothing beyond ASCII can be shown: code page characters become
+// their closest ASCII character, box lines the terminal's line drawing (the letters
+// of the VT100 set: l q k x m j t u v w n).
+TEST_F(TerminalTest, ShowsAsciiAndLineDrawingOutsideUtf8) {
+    std::setlocale(LC_ALL, "C");
+    reopen("xterm-256color", 25, 80);
+    struct Case {
+        int line;
+        int kind; // 0 code page, 1 raw code page, 2 UTF-8
+        std::string text;
+        std::string shown;
+        std::string drawn; // 'L' where the cell is line drawing
+    };
+    const Case cases[] = {
+        {__LINE__, 1, "\x03\x04\x05\x06", "HDCS", "...."},
+        {__LINE__, 1, "A\x03 10\x06", "AH 10S", "......"},
+        {__LINE__, 0, "\xDA\xC4\xBF\xB3\xC0\xD9", "lqkxmj", "LLLLLL"},
+        {__LINE__, 0, "\xC9\xCD\xBB\xBA\xC8\xBC", "lqkxmj", "LLLLLL"},
+        {__LINE__, 0, "\xC3\xB4\xC1\xC2\xC5\xCE", "tuvwnn", "LLLLLL"},
+        {__LINE__, 0, "\xB0\xB1\xDB \xFE", ":## #", "....."},
+        {__LINE__, 0, "\x82\x9C\xE0\xE3\xF8", "eLapo", "....."},
+        {__LINE__, 0, "\x03", "^C", ".."},
+        {__LINE__, 2, "Caf\xC3\xA9 \xE2\x99\xA5 \xE2\x94\x80", "Cafe H q", ".......L"},
+        {__LINE__, 2, "\xE2\x82\xAC\xF0\x9F\x82\xA1.", "??.", "..."},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.kind == 0) term_put_at(row, 0, c.text);
+        if (c.kind == 1) term_put_raw_at(row, 0, c.text);
+        if (c.kind == 2) term_put_utf8_at(row, 0, c.text);
+        EXPECT_EQ(row_text(row), c.shown);
+        std::string drawn;
+        for (int col = 0; col < static_cast<int>(c.shown.size()); ++col)
+            drawn += cell_line_drawing(row, col) ? 'L' : '.';
+        EXPECT_EQ(drawn, c.drawn);
+        ++row;
+    }
+    // Box frames drawn by the layer itself use the same set.
+    term_move(row, 0);
+    term_put_box(BoxChar::ul_corner);
+    term_put_box(BoxChar::hline);
+    EXPECT_EQ(row_text(row), "lq");
+    EXPECT_TRUE(cell_line_drawing(row, 0));
 }
 
 } // namespace

@@ -42,21 +42,23 @@ qt_fail() {
 
 qt_pass() { echo "ok: $QT_TESTNAME: $*"; }
 
-# qt_start [-x COLS] [-y ROWS] [-d DIR] -- COMMAND [ARGS...]
-# Starts COMMAND in the test's pane, in DIR (default: the scratch directory).
+# qt_start [-x COLS] [-y ROWS] [-d DIR] [-L LOCALE] -- COMMAND [ARGS...]
+# Starts COMMAND in the test's pane, in DIR (default: the scratch directory), with
+# LANG and LC_ALL set to LOCALE (default: C.UTF-8).
 qt_start() {
-    local cols=80 rows=25 dir=$QT_DIR
+    local cols=80 rows=25 dir=$QT_DIR locale=C.UTF-8
     while [ $# -gt 0 ]; do
         case $1 in
         -x) cols=$2; shift 2 ;;
         -y) rows=$2; shift 2 ;;
         -d) dir=$2; shift 2 ;;
+        -L) locale=$2; shift 2 ;;
         --) shift; break ;;
         *) break ;;
         esac
     done
     qt_tmux new-session -d -s app -x "$cols" -y "$rows" -c "$dir" \
-        -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 -e ESCDELAY=25 -- "$@" ||
+        -e LANG="$locale" -e LC_ALL="$locale" -e ESCDELAY=25 -- "$@" ||
         qt_fail "tmux could not start $*"
 }
 
