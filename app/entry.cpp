@@ -153,6 +153,15 @@ int end_by_signal(int signal) {
     return 128 + signal;
 }
 
+// The default place of a records file, asked for only when the file is kept and no
+// path is set, so that no data directory is made for nothing.
+std::optional<std::string> records_default(const char* name, int enabled,
+                                           const std::optional<std::string>& set,
+                                           const char* program) {
+    if (!enabled || set) return std::nullopt;
+    return data_file_path(name, program);
+}
+
 // Play mode: the theme, then the game, then the deals.
 int start_play(const StartOptions& options) {
     const std::string* theme_name =
@@ -190,11 +199,15 @@ int run(int argc, char** argv) {
     const StartOptions& options = read.options;
 
     ConfigStart config = read_start_config(options.config_path);
-    if (config.path) entry_state.config_file_path = *config.path;
+    entry_state.config_file_path = config.settings_path;
     bool errors = config.errors;
     const char* program = argc > 0 ? argv[0] : nullptr;
-    if (!ensure_scores_file(data_file_path("scores.csv", program))) errors = true;
-    if (!ensure_stats_file(data_file_path("stats.csv", program))) errors = true;
+    if (!ensure_scores_file(
+            records_default("scores.csv", settings.scores, settings.scores_file, program)))
+        errors = true;
+    if (!ensure_stats_file(
+            records_default("stats.csv", settings.stats, settings.stats_file, program)))
+        errors = true;
     if (errors) pause_after_config_errors();
 
     switch (options.mode) {

@@ -10,19 +10,10 @@
 
 #include "app/entry.h"
 #include "config/config_file.h"
+#include "config/install_paths.h"
 #include "screen/dialogs.h"
 
-#ifndef QARN_SYSTEM_CONFIG
-#define QARN_SYSTEM_CONFIG ""
-#endif
-
 namespace qarn {
-
-UserConfigState user_config_state{QARN_SYSTEM_CONFIG};
-
-void reset_user_config_state() {
-    user_config_state = UserConfigState{QARN_SYSTEM_CONFIG};
-}
 
 namespace {
 
@@ -138,7 +129,14 @@ void save_settings(const Theme* theme, const GameRule* game) {
 
 std::optional<std::string> data_file_path(std::string_view name, const char* program_path) {
     if (!program_path) return std::nullopt;
-    return path_join(dir_part(program_path), name);
+    std::string dir = program_dir(program_path);
+    if (!is_install_bin_dir(dir) && dir_writable(dir)) return path_join(dir, name);
+    // An installed program, or one whose directory takes no new files, keeps the
+    // records in the player's data directory; without one the place beside the
+    // program stays, and its failure is reported when the file is made.
+    std::optional<std::string> data = player_data_dir();
+    if (data && make_dirs(*data)) return path_join(*data, name);
+    return path_join(dir, name);
 }
 
 bool make_dir(const std::string& path) {
@@ -160,12 +158,6 @@ bool make_dirs(const std::string& path) {
         if (!make_dir(copy.substr(0, i))) return false;
     }
     return make_dir(copy);
-}
-
-std::optional<std::string> system_config_path() {
-    const std::string& path = user_config_state.system_config_file;
-    if (path.empty() || !file_exists(path)) return std::nullopt;
-    return path;
 }
 
 } // namespace qarn

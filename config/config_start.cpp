@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config/config_file.h"
+#include "config/install_paths.h"
 
 namespace qarn {
 
@@ -23,13 +24,24 @@ std::optional<std::string> find_local_config_file() {
     return std::string("qarnrc");
 }
 
+std::optional<std::string> find_installed_config(std::optional<std::string>& settings_path) {
+    std::optional<std::string> player = player_config_path();
+    std::optional<std::string> path =
+        player && file_exists(*player) ? player : system_config_path();
+    if (path) settings_path = player;
+    return path;
+}
+
 ConfigStart read_start_config(const std::optional<std::string>& named) {
     ConfigStart start;
     start.path = named;
+    if (!start.path) start.path = find_local_config_file();
+    start.settings_path = start.path;
     if (!start.path) {
-        start.path = find_local_config_file();
+        int local_error = errno;
+        start.path = find_installed_config(start.settings_path);
         if (!start.path) {
-            std::printf("qarnrc: %s\n", std::strerror(errno));
+            std::printf("qarnrc: %s\n", std::strerror(local_error));
             start.errors = true;
         }
     }

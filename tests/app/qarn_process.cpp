@@ -47,11 +47,28 @@ struct OutputFiles {
     std::string err = dir.path + "/stderr";
 };
 
+// The player's directories of the program: its home is its working directory unless
+// `env` ("NAME=value", or "NAME" to unset) says otherwise, so no test reads the
+// configuration of whoever runs it.
+void set_environment(const std::string& dir, const std::vector<std::string>& env) {
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    for (const std::string& e : env) {
+        size_t equals = e.find('=');
+        if (equals == std::string::npos)
+            unsetenv(e.c_str());
+        else
+            setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
+    }
+}
+
 // Forks and execs a program with standard input from `input_fd`; the files receive
 // the standard output and error.
 pid_t spawn(const std::string& binary, const std::string& name,
             const std::vector<std::string>& args, const std::string& dir, int input_fd,
-            const std::string& out, const std::string& err) {
+            const std::string& out, const std::string& err,
+            const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv_text{name};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -64,6 +81,7 @@ pid_t spawn(const std::string& binary, const std::string& name,
     int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    set_environment(dir, env);
     dup2(input_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
@@ -83,17 +101,17 @@ int wait_status(pid_t pid) {
 } // namespace
 
 RunResult run_qarn(const std::vector<std::string>& args, const std::string& dir,
-                   const std::string& input) {
-    return run_program(QARN_BINARY, "qarn", args, dir, input);
+                   const std::string& input, const std::vector<std::string>& env) {
+    return run_program(QARN_BINARY, "qarn", args, dir, input, env);
 }
 
 RunResult run_program(const std::string& binary, const std::string& name,
                       const std::vector<std::string>& args, const std::string& dir,
-                      const std::string& input) {
+                      const std::string& input, const std::vector<std::string>& env) {
     OutputFiles files;
     std::string input_path = files.dir.write("stdin", input);
     int input_fd = open(input_path.c_str(), O_RDONLY | O_CLOEXEC);
-    pid_t pid = spawn(binary, name, args, dir, input_fd, files.out, files.err);
+    pid_t pid = spawn(binary, name, args, dir, input_fd, files.out, files.err, env);
     close(input_fd);
     RunResult result;
     result.status = wait_status(pid);

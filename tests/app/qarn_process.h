@@ -28,15 +28,17 @@ struct RunResult {
 };
 
 // Runs qarn with argv[0] "qarn" and the given arguments in `dir`; standard input is
-// `input`, then its end.
+// `input`, then its end. HOME is `dir` and XDG_CONFIG_HOME and XDG_DATA_HOME are unset
+// unless `env` sets them: each entry is "NAME=value", or "NAME" to unset it.
 RunResult run_qarn(const std::vector<std::string>& args, const std::string& dir,
-                   const std::string& input = "");
+                   const std::string& input = "", const std::vector<std::string>& env = {});
 // The same for another program of the project: the file `binary`, argv[0] `name`.
 RunResult run_program(const std::string& binary, const std::string& name,
                       const std::vector<std::string>& args, const std::string& dir,
-                      const std::string& input = "");
+                      const std::string& input = "", const std::vector<std::string>& env = {});
 
-// A qarn process whose standard input is a pipe held open by the test.
+// A qarn process whose standard input is a pipe held open by the test; its HOME is
+// `dir` as for run_qarn.
 struct QarnProcess {
     pid_t pid = -1;
     int input_fd = -1; // the writing end of the pipe

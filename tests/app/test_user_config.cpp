@@ -9,21 +9,73 @@
 #include "app/user_config.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
+#include "config/install_paths.h"
 #include "config/lexer.h"
 #include "qarn_process.h"
+#include "support/scoped_env.h"
 
 namespace qarn {
 namespace {
 
 using test::read_file;
+using test::ScopedEnv;
 using test::TempDir;
 
-TEST(DataFilePath, BesideTheProgram) {
-    EXPECT_EQ(data_file_path("scores.csv", "/games/qarn/qarn"), "/games/qarn/scores.csv");
-    EXPECT_EQ(data_file_path("stats.csv", "bin/qarn"), "bin/stats.csv");
-    EXPECT_EQ(data_file_path("scores.csv", "qarn"), "./scores.csv");
-    EXPECT_EQ(data_file_path("scores.csv", "/qarn"), "/scores.csv");
+TEST(DataFilePath, BesideTheProgramUnlessInstalledOrUnwritable) {
+    TempDir dir;
+    std::string bin = dir.write("bin/qarn", "");
+    std::filesystem::permissions(bin, std::filesystem::perms(0755));
+    std::string data = dir.path + "/data";
+    ScopedEnv env;
+    env.set("HOME", dir.path + "/home");
+    env.set("XDG_DATA_HOME", data);
+    env.set("PATH", "/nowhere");
+    install_places.bin_dir = dir.path + "/installed";
+    struct Case {
+        int line;
+        const char* program;
+        std::string expected;
+    };
+    const Case beside[] = {
+        {__LINE__, "qarn", "./scores.csv"}, // a bare name not on PATH: the working directory
+        {__LINE__, "./qarn", "./scores.csv"},
+    };
+    for (const Case& c : beside) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        EXPECT_EQ(data_file_path("scores.csv", c.program), c.expected);
+    }
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()), dir.path + "/bin/stats.csv");
+    EXPECT_FALSE(std::filesystem::exists(data)) << "made a data directory it did not need";
+
+    // A directory that does not exist takes no files: the player's data directory,
+    // made on the way.
+    EXPECT_EQ(data_file_path("scores.csv", (dir.path + "/gone/qarn").c_str()),
+              data + "/qarn/scores.csv");
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/qarn"));
+
+    // The installed program's directory, even where it could be written.
+    install_places.bin_dir = dir.path + "/bin";
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()), data + "/qarn/stats.csv");
+    env.set("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()),
+              dir.path + "/home/.local/share/qarn/stats.csv");
+    // Through PATH as well.
+    env.set("PATH", dir.path + "/bin");
+    EXPECT_EQ(data_file_path("stats.csv", "qarn"), dir.path + "/home/.local/share/qarn/stats.csv");
+
+    // Without a home the place beside the program stays.
+    env.set("HOME", nullptr);
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()), dir.path + "/bin/stats.csv");
+    // A data directory that cannot be made: reported, and the place beside the program.
+    dir.write("file", "");
+    env.set("XDG_DATA_HOME", dir.path + "/file");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()), dir.path + "/bin/stats.csv");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              dir.path + "/file: Creating directory failed: File exists\n");
+
     EXPECT_EQ(data_file_path("scores.csv", nullptr), std::nullopt);
+    reset_install_places();
 }
 
 TEST(MakeDirs, MakesWhatIsMissingAndAcceptsWhatExists) {
@@ -70,7 +122,7 @@ class SaveSettings : public ::testing::Test {
         reset_settings();
         reset_config_variables();
         reset_entry_state();
-        reset_user_config_state();
+        reset_install_places();
         reset_reader_state();
         reset_catalogues();
     }
@@ -166,8 +218,8 @@ TEST_F(SaveSettings, FailureMessages) {
     // No configuration file in use.
     EXPECT_EQ(write_settings(&theme, &game), "No configuration file found");
     // One that cannot be opened for update, and no system file to start a new one from.
-    reset_user_config_state();
-    user_config_state.system_config_file = dir.path + "/none";
+    reset_install_places();
+    install_places.system_config = dir.path + "/none";
     entry_state.config_file_path = dir.path + "/missing/qarnrc";
     EXPECT_EQ(write_settings(&theme, &game), "Error: No system configuration file found");
     EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing"));
@@ -181,7 +233,7 @@ TEST_F(SaveSettings, FailureMessages) {
 
 TEST_F(SaveSettings, ANewConfigurationFileIncludesTheSystemOne) {
     std::string system = dir.write("system/qarnrc", "show_score 1\n");
-    user_config_state.system_config_file = system;
+    install_places.system_config = system;
     EXPECT_EQ(system_config_path(), system);
 
     entry_state.config_file_path = dir.path + "/home/.config/qarn/qarnrc";
@@ -207,16 +259,16 @@ TEST_F(SaveSettings, ANewConfigurationFileIncludesTheSystemOne) {
 }
 
 TEST(SystemConfigPath, NoneUnlessTheFileExists) {
-    reset_user_config_state();
+    reset_install_places();
     std::optional<std::string> path = system_config_path();
     if (path) {
         EXPECT_TRUE(file_exists(*path)); // an installed qarn on this machine
     }
-    user_config_state.system_config_file = "/nonexistent/qarnrc";
+    install_places.system_config = "/nonexistent/qarnrc";
     EXPECT_EQ(system_config_path(), std::nullopt);
-    user_config_state.system_config_file = "";
+    install_places.system_config = "";
     EXPECT_EQ(system_config_path(), std::nullopt);
-    reset_user_config_state();
+    reset_install_places();
 }
 
 } // namespace

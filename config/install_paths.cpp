@@ -1,0 +1,88 @@
+#include "config/install_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "config/config_file.h"
+
+#ifndef QARN_SYSTEM_CONFIG
+#define QARN_SYSTEM_CONFIG ""
+#endif
+#ifndef QARN_BIN_DIR
+#define QARN_BIN_DIR ""
+#endif
+
+namespace qarn {
+
+InstallPlaces install_places{QARN_BIN_DIR, QARN_SYSTEM_CONFIG};
+
+void reset_install_places() {
+    install_places = InstallPlaces{QARN_BIN_DIR, QARN_SYSTEM_CONFIG};
+}
+
+namespace {
+
+// The XDG base directory named by `variable`, else `home_default` under $HOME. A
+// relative or empty value is ignored, as the XDG rules ask.
+std::optional<std::string> base_dir(const char* variable, const char* home_default) {
+    const char* value = std::getenv(variable);
+    if (value && is_absolute_path(value)) return std::string(value);
+    const char* home = std::getenv("HOME");
+    if (home && *home) return path_join(home, home_default);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> system_config_path() {
+    const std::string& path = install_places.system_config;
+    if (path.empty() || !file_exists(path)) return std::nullopt;
+    return path;
+}
+
+bool is_install_bin_dir(const std::string& dir) {
+    if (install_places.bin_dir.empty()) return false;
+    char* real_dir = realpath(dir.c_str(), nullptr);
+    char* real_bin = realpath(install_places.bin_dir.c_str(), nullptr);
+    bool same = real_dir && real_bin && std::string_view(real_dir) == real_bin;
+    std::free(real_dir);
+    std::free(real_bin);
+    return same;
+}
+
+std::optional<std::string> player_config_path() {
+    std::optional<std::string> dir = base_dir("XDG_CONFIG_HOME", ".config");
+    if (!dir) return std::nullopt;
+    return path_join(path_join(*dir, "qarn"), PLAYER_CONFIG_NAME);
+}
+
+std::optional<std::string> player_data_dir() {
+    std::optional<std::string> dir = base_dir("XDG_DATA_HOME", ".local/share");
+    if (!dir) return std::nullopt;
+    return path_join(*dir, "qarn");
+}
+
+std::string program_dir(const std::string& program_path) {
+    const char* search = std::getenv("PATH");
+    if (program_path.empty() || program_path.find('/') != std::string::npos || !search)
+        return dir_part(program_path);
+    std::string_view rest = search;
+    for (;;) {
+        size_t colon = rest.find(':');
+        std::string_view entry = colon == std::string_view::npos ? rest : rest.substr(0, colon);
+        // An empty entry of PATH means the working directory.
+        std::string dir = entry.empty() ? std::string(".") : std::string(entry);
+        std::string candidate = path_join(dir, program_path);
+        if (access(candidate.c_str(), X_OK) == 0 && file_exists(candidate)) return dir;
+        if (colon == std::string_view::npos) return dir_part(program_path);
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+bool dir_writable(const std::string& path) {
+    return access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace qarn

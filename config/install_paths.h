@@ -1,0 +1,48 @@
+// Where an installed qarn finds its files: the system configuration of the
+// installation (fixed when the program is built) and the player's own directories,
+// which follow the XDG base directory rules. Every path returned is the caller's.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qarn {
+
+// The name of the player's configuration file in its directory.
+constexpr const char* PLAYER_CONFIG_NAME = "qarnrc";
+
+// The places of the installation, fixed when the program is built; tests point
+// them elsewhere.
+struct InstallPlaces {
+    std::string bin_dir;       // where the program is installed
+    std::string system_config; // share/qarn/qarnrc under the install prefix
+};
+
+extern InstallPlaces install_places;
+void reset_install_places();
+
+// The system configuration file when it exists, else null (a build that was never
+// installed).
+std::optional<std::string> system_config_path();
+
+// True when `dir` is the directory the program is installed in (links followed).
+bool is_install_bin_dir(const std::string& dir);
+
+// $XDG_CONFIG_HOME/qarn/qarnrc, else ~/.config/qarn/qarnrc, whether or not it exists;
+// null when neither an absolute XDG_CONFIG_HOME nor HOME is set.
+std::optional<std::string> player_config_path();
+
+// $XDG_DATA_HOME/qarn, else ~/.local/share/qarn, whether or not it exists; null when
+// neither an absolute XDG_DATA_HOME nor HOME is set.
+std::optional<std::string> player_data_dir();
+
+// The directory of the program started as `program_path` (argv[0]): its directory
+// part when it names one; for a bare name, which the shell found through PATH, the
+// first PATH directory that holds an executable of that name, and "." (as dir_part
+// gives) when none does.
+std::string program_dir(const std::string& program_path);
+
+// True when new files can be made in the directory.
+bool dir_writable(const std::string& path);
+
+} // namespace qarn

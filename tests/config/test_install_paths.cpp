@@ -1,0 +1,153 @@
+// The player's directories after the XDG base directory rules, from HOME and the
+// XDG variables of the environment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/install_paths.h"
+#include "support/scoped_env.h"
+
+namespace qarn {
+namespace {
+
+// Environment variables changed for one test.
+class EnvironmentTest : public ::testing::Test {
+  protected:
+    void set(const char* name, const char* value) { env_.set(name, value); }
+
+  private:
+    test::ScopedEnv env_;
+};
+
+struct DirCase {
+    int line;
+    const char* home;
+    const char* xdg;                   // the XDG variable of the directory asked for
+    std::optional<std::string> config; // player_config_path
+    std::optional<std::string> data;   // player_data_dir
+};
+
+TEST_F(EnvironmentTest, PlayerDirectoriesFollowTheXdgRules) {
+    const std::vector<DirCase> cases = {
+        {__LINE__, "/h", nullptr, "/h/.config/qarn/qarnrc", "/h/.local/share/qarn"},
+        {__LINE__, "/h/", nullptr, "/h/.config/qarn/qarnrc", "/h/.local/share/qarn"},
+        {__LINE__, "/h", "/x", "/x/qarn/qarnrc", "/x/qarn"},
+        {__LINE__, nullptr, "/x", "/x/qarn/qarnrc", "/x/qarn"},
+        // An empty or relative XDG value is ignored.
+        {__LINE__, "/h", "", "/h/.config/qarn/qarnrc", "/h/.local/share/qarn"},
+        {__LINE__, "/h", "rel", "/h/.config/qarn/qarnrc", "/h/.local/share/qarn"},
+        // Without a home there is no player's directory.
+        {__LINE__, nullptr, nullptr, std::nullopt, std::nullopt},
+        {__LINE__, "", nullptr, std::nullopt, std::nullopt},
+        {__LINE__, "", "rel", std::nullopt, std::nullopt},
+    };
+    for (const DirCase& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        set("HOME", c.home);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(player_config_path(), c.config);
+        set("XDG_CONFIG_HOME", nullptr);
+        set("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(player_data_dir(), c.data);
+    }
+}
+
+// A scratch directory with executables in some of its subdirectories.
+struct ProgramDirs {
+    std::string root;
+    ProgramDirs() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qarn-dirs.XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        for (const char* dir : {"a", "b", "c"})
+            std::filesystem::create_directory(root + "/" + dir);
+        make(root + "/b/game", 0755);
+        make(root + "/c/game", 0755);
+        make(root + "/a/plain", 0644); // not executable
+        make(root + "/b/plain", 0755);
+        std::filesystem::create_directory(root + "/a/dir"); // a directory is no program
+        std::filesystem::create_directory(root + "/c/dir");
+        make(root + "/c/dir/x", 0644);
+    }
+    ~ProgramDirs() { std::filesystem::remove_all(root); }
+    static void make(const std::string& path, int mode) {
+        std::ofstream(path) << "#!/bin/sh\n";
+        std::filesystem::permissions(path, std::filesystem::perms(mode));
+    }
+};
+
+TEST_F(EnvironmentTest, ProgramDirectoryFromItsPathOrFromPath) {
+    ProgramDirs d;
+    std::string path = d.root + "/a:" + d.root + "/b:" + d.root + "/c";
+    struct Case {
+        int line;
+        const char* path_variable;
+        std::string program;
+        std::string dir;
+    };
+    const std::vector<Case> cases = {
+        {__LINE__, "/nowhere", "/usr/games/qarn", "/usr/games"},
+        {__LINE__, "/nowhere", "build/qarn", "build"},
+        {__LINE__, "/nowhere", "./qarn", "."},
+        {__LINE__, path.c_str(), "game", d.root + "/b"},  // the first PATH entry that has it
+        {__LINE__, path.c_str(), "plain", d.root + "/b"}, // a/plain cannot be run
+        {__LINE__, path.c_str(), "dir", "."},             // directories are not programs
+        {__LINE__, path.c_str(), "missing", "."},
+        {__LINE__, nullptr, "game", "."},
+        {__LINE__, "/nowhere", "", "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        set("PATH", c.path_variable);
+        EXPECT_EQ(program_dir(c.program), c.dir);
+    }
+    // An empty PATH entry is the working directory.
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(d.root + "/c");
+    set("PATH", ("/nowhere::" + d.root + "/b").c_str());
+    EXPECT_EQ(program_dir("game"), ".");
+    std::filesystem::current_path(cwd);
+}
+
+TEST(InstallPlaces, SystemFileWhenItExistsAndTheProgramDirectoryThroughLinks) {
+    ProgramDirs d;
+    std::filesystem::create_directory_symlink(d.root + "/b", d.root + "/link");
+    struct Case {
+        int line;
+        std::string system_config;
+        std::optional<std::string> found;
+    };
+    const std::vector<Case> system_cases = {
+        {__LINE__, d.root + "/b/game", d.root + "/b/game"},
+        {__LINE__, d.root + "/b/missing", std::nullopt},
+        {__LINE__, d.root + "/c/dir", std::nullopt}, // a directory is no configuration
+        {__LINE__, "", std::nullopt},                // never installed
+    };
+    for (const Case& c : system_cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        install_places.system_config = c.system_config;
+        EXPECT_EQ(system_config_path(), c.found);
+    }
+
+    install_places.bin_dir = d.root + "/b";
+    EXPECT_TRUE(is_install_bin_dir(d.root + "/b"));
+    EXPECT_TRUE(is_install_bin_dir(d.root + "/b/"));
+    EXPECT_TRUE(is_install_bin_dir(d.root + "/link"));
+    EXPECT_TRUE(is_install_bin_dir(d.root + "/a/../b"));
+    EXPECT_FALSE(is_install_bin_dir(d.root + "/c"));
+    EXPECT_FALSE(is_install_bin_dir(d.root + "/missing"));
+    install_places.bin_dir = d.root + "/missing";
+    EXPECT_FALSE(is_install_bin_dir(d.root + "/missing"));
+    install_places.bin_dir = "";
+    EXPECT_FALSE(is_install_bin_dir("."));
+    reset_install_places();
+}
+
+} // namespace
+} // namespace qarn
