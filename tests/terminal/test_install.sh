@@ -1,0 +1,119 @@
+#!/bin/bash
+# An installed qarn: builds the program for a fresh temporary prefix, installs it,
+# and runs the installed binary from another directory with an empty home: the
+# listings, a game started and quit, the configuration search order, the manual
+# page, and the Debian package of the same build.
+. "$(dirname "$0")/lib.sh"
+
+prefix=$QT_DIR/prefix
+build=$QT_DIR/build
+elsewhere=$QT_DIR/elsewhere
+home=$QT_DIR/home
+mkdir -p "$elsewhere" "$home"
+
+{
+    cmake -S "$QARN_SOURCE_DIR" -B "$build" -G Ninja -DQARN_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" &&
+        cmake --build "$build" && cmake --install "$build"
+} >"$QT_DIR/build.log" 2>&1 || { cat "$QT_DIR/build.log" >&2; qt_fail "build and install"; }
+
+for file in bin/qarn bin/qarn-solve share/qarn/qarnrc share/qarn/games/klondike \
+    share/qarn/themes/classic share/man/man6/qarn.6 share/man/man6/qarn-solve.6 \
+    share/doc/qarn/README.md share/doc/qarn/LICENSE; do
+    [ -f "$prefix/$file" ] || qt_fail "$file is not installed"
+done
+for program in qarn qarn-solve; do
+    [ -x "$prefix/bin/$program" ] || qt_fail "bin/$program is not executable"
+done
+qt_pass "installed files"
+
+# The manual pages render without a warning and name the installed configuration.
+for page in "$prefix"/share/man/man6/qarn.6 "$prefix"/share/man/man6/qarn-solve.6; do
+    if command -v groff >/dev/null; then
+        warnings=$(groff -ww -man -z "$page" 2>&1) || qt_fail "groff failed: $warnings"
+        [ -z "$warnings" ] || qt_fail "groff warns about $(basename "$page"): $warnings"
+    elif command -v mandoc >/dev/null; then
+        warnings=$(mandoc -T lint -W warning "$page" 2>&1) || qt_fail "mandoc: $warnings"
+    else
+        continue
+    fi
+    grep -qF "$prefix/share/qarn/qarnrc" "$page" ||
+        qt_fail "$(basename "$page") does not name the installed configuration"
+    qt_pass "$(basename "$page") renders without warnings"
+done
+
+# The installed program run from elsewhere, for a player without a configuration.
+installed() { (cd "$elsewhere" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
+    "$prefix/bin/qarn" "$@" </dev/null); }
+system_config=$prefix/share/qarn/qarnrc
+uses() { printf 'Using configuration file: %s\n' "$1"; }
+bundled_games=$(cd "$QARN_SOURCE_DIR" && "$QARN_BINARY" -l | tail -n +2)
+bundled_themes=$(cd "$QARN_SOURCE_DIR" && "$QARN_BINARY" -T | tail -n +2)
+qt_expect_same "-l" "$(uses "$system_config")
+$bundled_games" "$(installed -l)"
+qt_expect_same "-T" "$(uses "$system_config")
+$bundled_themes" "$(installed -T)"
+qt_pass "-l and -T from another directory"
+solved=$(cd "$elsewhere" && env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/qarn-solve" \
+    -s 1 -t 2 klondike </dev/null | head -n 2)
+qt_expect_same "qarn-solve from another directory" "$(uses "$system_config")" \
+    "$(head -n 1 <<<"$solved")"
+grep -q '^seed 1: ' <<<"$solved" || qt_fail "qarn-solve did not solve: $solved"
+qt_pass "qarn-solve from another directory"
+
+# The scores and stats of an installed qarn are the player's, not beside the program.
+data=$home/.local/share/qarn
+for file in scores.csv stats.csv; do
+    [ -f "$data/$file" ] || qt_fail "no $file in the player's data directory"
+    [ -e "$prefix/bin/$file" ] && qt_fail "$file beside the installed program"
+done
+qt_pass "the records files in the player's data directory"
+
+# A game started and quit; then "&Save config" creates the player's file with its two
+# include lines and the settings file beside it.
+qt_start -d "$elsewhere" -- env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
+    "$prefix/bin/qarn" -s 3
+qt_wait_for "┌"
+qt_send F10
+qt_wait_for "Save config"
+qt_send Down s
+player=$home/.config/qarn/qarnrc
+qt_poll "the player's settings file" test -s "$home/.config/qarn/qarncfg"
+qt_send q
+qt_expect_exit 0
+qt_history_has "$(uses "$system_config")" || qt_fail "the game did not use the system configuration"
+qt_tmux kill-session -t app
+qt_expect_same "the player's new configuration" "include $system_config
+include qarncfg" "$(cat "$player")"
+grep -qx "default_game klondike" "$home/.config/qarn/qarncfg" ||
+    qt_fail "the settings file lacks the game: $(cat "$home/.config/qarn/qarncfg")"
+qt_expect_same "the next start" "$(uses "$player")" "$(installed -l | head -n 1)"
+qt_expect_same "the games through the player's file" "$bundled_games" "$(installed -l | tail -n +2)"
+qt_pass "a game started, its settings saved and quit"
+
+# The player's file over the system file, the working directory over both, -c over all.
+mkdir -p "$QT_DIR/xdg/qarn"
+qt_expect_same "player's file" "$(uses "$player")" "$(installed -T | head -n 1)"
+printf 'include %s\n' "$system_config" >"$QT_DIR/xdg/qarn/qarnrc"
+qt_expect_same "XDG_CONFIG_HOME" "$(uses "$QT_DIR/xdg/qarn/qarnrc")" \
+    "$(cd "$elsewhere" && HOME="$home" XDG_CONFIG_HOME="$QT_DIR/xdg" "$prefix/bin/qarn" -T | head -n 1)"
+printf 'include %s\n' "$system_config" >"$elsewhere/qarnrc"
+qt_expect_same "working directory" "$(uses qarnrc)" "$(installed -T | head -n 1)"
+qt_expect_same "-c" "$(uses "$system_config")" "$(installed -c "$system_config" -T | head -n 1)"
+rm "$elsewhere/qarnrc"
+qt_pass "the configuration search order"
+
+# The Debian package of the same build holds the same files.
+if command -v dpkg-deb >/dev/null; then
+    (cd "$build" && cpack -G DEB) >"$QT_DIR/cpack.log" 2>&1 ||
+        { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB"; }
+    deb=$(ls "$build"/qarn_*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || qt_fail "no package was made"
+    contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+    for file in bin/qarn bin/qarn-solve share/qarn/qarnrc share/qarn/games/klondike \
+        share/man/man6/qarn.6 share/man/man6/qarn-solve.6 share/doc/qarn/README.md; do
+        grep -qx "\./${prefix#/}/$file" <<<"$contents" || qt_fail "the package lacks $file"
+    done
+    dpkg-deb -f "$deb" Depends | grep -q ncurses || qt_fail "the package does not depend on ncurses"
+    qt_pass "the Debian package"
+fi
