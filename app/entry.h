@@ -13,7 +13,8 @@ namespace qarn {
 
 // The configuration file in use: the -c argument, "qarnrc" when that file was found
 // in the working directory, the player's file when the player's or the system
-// configuration is read, else null. Read when the settings are saved.
+// configuration is read (null when there is no home), else null. Read when the
+// settings are saved.
 struct EntryState {
     std::optional<std::string> config_file_path;
 };
