@@ -22,6 +22,11 @@ for file in bin/qarn bin/qarn-solve share/qarn/qarnrc share/qarn/games/klondike 
     share/doc/qarn/README.md share/doc/qarn/LICENSE; do
     [ -f "$prefix/$file" ] || qt_fail "$file is not installed"
 done
+# The guides of docs/, whatever they are.
+for guide in "$QARN_SOURCE_DIR"/docs/*.md; do
+    [ -e "$guide" ] || continue
+    [ -f "$prefix/share/doc/qarn/$(basename "$guide")" ] || qt_fail "$(basename "$guide") is not installed"
+done
 for program in qarn qarn-solve; do
     [ -x "$prefix/bin/$program" ] || qt_fail "bin/$program is not executable"
 done
