@@ -1,11 +1,12 @@
 // The bundled library: qarnrc at the top of the repository, every file of games/
-// and themes/. Each must read (and each theme convert) without a single message, and
-// every game must fit an 80 x 24 terminal in every theme.
+// and themes/. Each must read (and each theme convert) without a single message, the
+// bundled configuration must find each in its own file, and the listings must name
+// them all. (Whether each game fits the screen is a screen test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "config/lexer.h"
 #include "engine/card.h"
 #include "engine/table.h"
+#include "qarn_process.h"
 #include "screen/glyphs.h"
 
 namespace qarn {
@@ -57,6 +59,94 @@ TEST(BundledLibrary, EveryFileReadsWithoutMessages) {
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         }
     }
+}
+
+std::vector<std::string> library_names(const char* dir) {
+    std::vector<std::string> names;
+    for (const auto& file : library_files(dir))
+        names.push_back(file.filename().string());
+    return names;
+}
+
+TEST(BundledLibrary, HoldsThirtyGamesAndFiveThemes) {
+    EXPECT_GE(library_names("games").size(), 30u);
+    EXPECT_GE(library_names("themes").size(), 5u);
+}
+
+// Through the bundled qarnrc, as qarn looks them up: each game and theme is found in
+// the file of its name (no warning about searching all files), reads without a
+// message, and each theme converts without an unknown code point.
+TEST(BundledLibrary, QarnrcFindsEachGameAndThemeInItsOwnFile) {
+    for (const std::string& name : library_names("games")) {
+        SCOPED_TRACE("game " + name);
+        reset_configuration();
+        testing::internal::CaptureStdout();
+        bool ok = read_config_file((SOURCE / "qarnrc").string());
+        const GameRule* game = get_game(name);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(ok);
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->title && !game->title->empty());
+        EXPECT_FALSE(game->piles.empty());
+    }
+    for (const std::string& name : library_names("themes")) {
+        SCOPED_TRACE("theme " + name);
+        reset_configuration();
+        testing::internal::CaptureStdout();
+        bool ok = read_config_file((SOURCE / "qarnrc").string());
+        Theme* theme = get_theme(name);
+        if (theme) convert_theme_utf8(*theme);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(ok);
+        ASSERT_NE(theme, nullptr);
+        EXPECT_TRUE(theme->title && !theme->title->empty());
+    }
+    reset_configuration();
+}
+
+// Game and theme names are lower-case words, the same as the file names.
+TEST(BundledLibrary, NamesAreLowerCaseWordsLikeTheirFiles) {
+    for (const char* dir : {"games", "themes"}) {
+        for (const std::string& name : library_names(dir)) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            }));
+        }
+    }
+}
+
+// The listings of the binary, run from the top of the repository with its qarnrc,
+// name every game and theme with its title, in name order, and nothing else.
+TEST(BundledLibrary, ListingsNameEveryGameAndTheme) {
+    struct Case {
+        int line;
+        const char* option;
+        const char* dir;
+    };
+    for (const Case& c : {Case{__LINE__, "-l", "games"}, Case{__LINE__, "-T", "themes"}}) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line);
+        reset_configuration();
+        testing::internal::CaptureStdout();
+        read_config_file((SOURCE / "qarnrc").string());
+        std::string expected = "Using configuration file: qarnrc\n";
+        for (const std::string& name : library_names(c.dir)) {
+            const std::optional<std::string>* title = nullptr;
+            if (c.dir[0] == 'g') {
+                if (const GameRule* g = get_game(name)) title = &g->title;
+            } else if (const Theme* t = get_theme(name)) {
+                title = &t->title;
+            }
+            ASSERT_TRUE(title && *title) << name;
+            expected += name + " - " + **title + "\n";
+        }
+        testing::internal::GetCapturedStdout();
+        test::RunResult r = test::run_qarn({c.option}, SOURCE.string());
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+    reset_configuration();
 }
 
 TEST(BundledLibrary, QarnrcNamesKlondikeAndClassic) {
@@ -106,50 +196,6 @@ TEST(BundledLibrary, KlondikeDealsSevenTableauPilesAndTheStock) {
         "4@4,0:",      "4@5,0:",       "4@6,0:",        "3@0,0:" + std::string(24, 'U'),
         "6@1,0:"};
     EXPECT_EQ(piles, expected);
-}
-
-// Rows and columns the first deal of `game` takes in `theme`, with the menu bar's
-// margin of 2 rows.
-struct Extent {
-    int columns = 0;
-    int rows = 0;
-};
-
-Extent first_deal_extent(const GameRule& game, const Theme& theme) {
-    int deck = std::max(0, static_cast<int>(game.decks)) * 13 *
-               std::popcount(static_cast<unsigned>(game.deck_suits & 15));
-    int y_margin = std::max<int>(theme.y_margin, 2);
-    Extent e;
-    for (const auto& rule : game.piles) {
-        int dealt = std::clamp<int>(rule->deal, 0, deck);
-        deck -= dealt;
-        int fan = rule->kind == PileKind::tableau ? std::max(dealt - 1, 0) : 0;
-        e.columns = std::max(e.columns, rule->x * (theme.width + theme.x_spacing) + theme.x_margin +
-                                            theme.width);
-        e.rows = std::max(e.rows, y_margin + rule->y * (theme.height + theme.y_spacing) + fan +
-                                      theme.height);
-    }
-    return e;
-}
-
-TEST(BundledLibrary, EveryGameFitsAn80By24TerminalInEveryTheme) {
-    reset_configuration();
-    testing::internal::CaptureStdout();
-    read_config_file((SOURCE / "qarnrc").string());
-    load_all_games();
-    load_all_themes();
-    testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(list_games().empty());
-    ASSERT_FALSE(list_themes().empty());
-    for (const GameRule* game : list_games()) {
-        for (const Theme* theme : list_themes()) {
-            SCOPED_TRACE(*game->name + " in " + *theme->name);
-            Extent e = first_deal_extent(*game, *theme);
-            EXPECT_LE(e.columns, 80);
-            EXPECT_LE(e.rows, 24);
-        }
-    }
-    reset_configuration();
 }
 
 } // namespace
