@@ -10,13 +10,16 @@ namespace qarn {
 
 namespace {
 
-// The code points that have a byte: the pictures of 0x01-0x1F and 0x7F and the
-// characters of 0xB0-0xDF, taken from the code page table itself.
-constexpr std::array<std::pair<char16_t, uint8_t>, 80> make_glyph_table() {
-    std::array<std::pair<char16_t, uint8_t>, 80> table{};
+// The code points that have a byte: the pictures of 0x01-0x1F and 0x7F and every
+// character of 0x80-0xFF (letters, symbols, shades, box lines, blocks, Greek), taken
+// from the code page table itself, so that any text the terminal can show converts.
+constexpr int GLYPH_COUNT = 32 + 128;
+
+constexpr std::array<std::pair<char16_t, uint8_t>, GLYPH_COUNT> make_glyph_table() {
+    std::array<std::pair<char16_t, uint8_t>, GLYPH_COUNT> table{};
     size_t n = 0;
     for (int b = 0; b < 256; ++b) {
-        if (is_cp437_picture_byte(static_cast<uint8_t>(b)) || (b >= 0xB0 && b <= 0xDF))
+        if (is_cp437_picture_byte(static_cast<uint8_t>(b)) || b >= 0x80)
             table[n++] = {cp437_unicode[b], static_cast<uint8_t>(b)};
     }
     return table;
@@ -84,6 +87,8 @@ void convert_theme_utf8(Theme& theme) {
         convert_utf8_string(face->middle);
         convert_utf8_string(face->bottom);
     }
+    for (std::string& label : theme.rank_labels)
+        convert_utf8_string(label);
 }
 
 const std::string& suit_glyph(const Card* card, const Theme& theme) {

@@ -1,5 +1,5 @@
-// Theme text for the screen: conversion of a theme's UTF-8 suit glyphs and face
-// strings into code page 437 bytes (one byte per screen column), and the suit glyph
+// Theme text for the screen: conversion of a theme's UTF-8 suit glyphs, face strings
+// and rank labels into code page 437 bytes (one byte per screen column), and the suit glyph
 // of a card. Conversion rewrites the theme's own strings in place.
 #pragma once
 
@@ -12,8 +12,8 @@
 
 namespace qarn {
 
-// Converts the suit glyphs and the face strings once, when theme.utf8 is set, and
-// clears the flag. Rank labels, name and title stay as they are.
+// Converts the suit glyphs, the face strings and the rank labels once, when
+// theme.utf8 is set, and clears the flag. Name and title stay as they are.
 void convert_theme_utf8(Theme& theme);
 
 // Rewrites one string from UTF-8 to code-page bytes; a code point without a byte
@@ -21,8 +21,9 @@ void convert_theme_utf8(Theme& theme);
 void convert_utf8_string(std::string& text);
 void convert_utf8_string(std::optional<std::string>& text);
 
-// The code-page byte of a code point: the 32 pictures and the 48 shades, box lines
-// and blocks. Any other code point prints "Unknown code point: %04x\n" and gives '?'.
+// The code-page byte of a code point: the 32 pictures and the 128 characters of
+// 0x80-0xFF (letters, symbols, shades, box lines, blocks, Greek). Any other code point prints
+// "Unknown code point: %04x\n" and gives '?'.
 char cp437_glyph(uint32_t code_point);
 
 // The theme's glyph for the card's suit; empty for placeholders and unset glyphs.

@@ -2,6 +2,7 @@
 
 #include "screen/colors.h"
 #include "screen/draw.h"
+#include "screen/glyphs.h"
 #include "screen/screen_fixture.h"
 #include "screen/terminal.h"
 #include "screen/view_state.h"
@@ -50,6 +51,44 @@ TEST_F(DrawTest, FaceUpCardShowsCornerLabelsInItsSuitsPair) {
     }
     EXPECT_EQ(t.pile(0)->cards->next->x, 1);
     EXPECT_EQ(t.pile(0)->cards->next->y, 0);
+}
+
+// Rank labels written in UTF-8 show as the characters they are, like the glyphs and
+// frames: one screen column per character, in corner labels and in text elements.
+TEST_F(DrawTest, UnicodeRankLabelsShowAsTheirCharacters) {
+    Theme theme = Theme();
+    theme.width = 6;
+    theme.heart.emplace("♥");
+    theme.rank_labels[0] = "é";
+    theme.rank_labels[9] = "Ⅹ"; // not in the code page: a question mark
+    theme.rank_labels[10] = "Ω";
+    theme.red.top.emplace("┌────┐");
+    theme.red.middle.emplace("│    │");
+    theme.red.bottom.emplace("└────┘");
+    testing::internal::CaptureStdout();
+    convert_theme_utf8(theme);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown code point: 2169\n");
+    DealtTable t;
+    t.add(PileKind::cell, 1, 0, 1); // A♥
+    t.add(PileKind::cell, 2, 0, 9); // 10♥
+    t.add(PileKind::cell, 3, 0, 1); // J♥
+    t.deal();
+    for (Pile* p = t.table; p; p = p->next)
+        draw_pile(p, theme);
+    EXPECT_EQ(card_rows(1, 10), (Rows{"┌é♥──┐", "│    │", "│    │", "└──♥é┘"}));
+    EXPECT_EQ(card_rows(1, 18), (Rows{"┌?♥──┐", "│    │", "│    │", "└──♥?┘"}));
+    EXPECT_EQ(card_rows(1, 26), (Rows{"┌Ω♥──┐", "│    │", "│    │", "└──♥Ω┘"}));
+
+    // A right-aligned text element ends on its column: é counts as one column.
+    FaceText corner;
+    corner.format = TextFormat::suit_rank;
+    corner.x = -2;
+    corner.y = 0;
+    corner.align = TextAlign::right;
+    theme.red.texts.push_back(corner);
+    term_clear();
+    draw_pile(t.table, theme);
+    EXPECT_EQ(cells_text(1, 10, 6), "┌──♥é┐");
 }
 
 TEST_F(DrawTest, EmptyPlaceShowsTheRankItStartsWith) {

@@ -35,8 +35,10 @@ TEST(ConvertUtf8String, ConvertsToCodePageBytes) {
          "A\x03"
          "B",
          ""},
-        {__LINE__, "é", "?", "Unknown code point: 00e9\n"},
-        {__LINE__, "α", "?", "Unknown code point: 03b1\n"},
+        {__LINE__, "é", "\x82", ""},
+        {__LINE__, "Ç½α∞■", "\x80\xAB\xE0\xEC\xFE", ""},
+        {__LINE__, "€", "?", "Unknown code point: 20ac\n"},
+        {__LINE__, "ő", "?", "Unknown code point: 0151\n"},
         {__LINE__, "\xE2\x99", "?", "Unknown code point: 0099\n"},
         {__LINE__,
          "\xE2\x99"
@@ -89,21 +91,23 @@ TEST(Cp437Glyph, MapsThePicturesAndTheBoxCharacters) {
     }
 }
 
-TEST(Cp437Glyph, HasExactlyTheEightyGlyphsOfTheTable) {
+// Every character of the code page except plain ASCII (which never reaches the lookup)
+// converts to its own byte; nothing else does.
+TEST(Cp437Glyph, HasEveryCharacterOfTheCodePageAboveAscii) {
     int found = 0;
     CaptureStdout();
     for (int b = 0; b < 256; ++b) {
         char byte = cp437_glyph(cp437_unicode[b]);
         if (byte != '?') ++found;
-        bool in_table = is_cp437_picture_byte(static_cast<uint8_t>(b)) || (b >= 0xB0 && b <= 0xDF);
+        bool in_table = is_cp437_picture_byte(static_cast<uint8_t>(b)) || b >= 0x80;
         if (in_table) {
             EXPECT_EQ(static_cast<uint8_t>(byte), b) << b;
         }
     }
     std::string messages = GetCapturedStdout();
-    // Besides the 80 glyphs, only the question mark itself maps to "?".
-    EXPECT_EQ(found, 80);
-    EXPECT_NE(messages.find("Unknown code point: 00e9\n"), std::string::npos);
+    // Besides the 160 glyphs, only the question mark itself maps to "?".
+    EXPECT_EQ(found, 160);
+    EXPECT_EQ(messages.find("Unknown code point: 00e9\n"), std::string::npos);
     EXPECT_NE(messages.find("Unknown code point: 0041\n"), std::string::npos);
     EXPECT_EQ(messages.find("Unknown code point: 2665"), std::string::npos);
 }
@@ -117,11 +121,15 @@ TEST(ConvertThemeUtf8, ConvertsGlyphsAndFaceStringsOnce) {
     theme.name.emplace("thé");
     theme.title.emplace("Thé ♥");
     theme.rank_labels[0] = "Å";
+    theme.rank_labels[9] = "10";
+    theme.rank_labels[12] = "K♔";
     theme.empty.top.emplace("┌");
     theme.back.middle.emplace("▒");
     theme.red.bottom.emplace("└");
     theme.black.top.emplace("─");
+    CaptureStdout();
     convert_theme_utf8(theme);
+    EXPECT_EQ(GetCapturedStdout(), "Unknown code point: 2654\n");
     EXPECT_EQ(theme.utf8, 0);
     EXPECT_EQ(text_of(theme.heart), "\x03");
     EXPECT_EQ(text_of(theme.spade), "\x06");
@@ -134,7 +142,11 @@ TEST(ConvertThemeUtf8, ConvertsGlyphsAndFaceStringsOnce) {
     EXPECT_FALSE(theme.black.middle.has_value());
     EXPECT_EQ(text_of(theme.name), "thé");
     EXPECT_EQ(text_of(theme.title), "Thé ♥");
-    EXPECT_EQ(theme.rank_labels[0], "Å");
+    // Rank labels convert like the rest; a character outside the code page is "?".
+    EXPECT_EQ(theme.rank_labels[0], "\x8F");
+    EXPECT_EQ(theme.rank_labels[9], "10");
+    EXPECT_EQ(theme.rank_labels[12], "K?");
+    EXPECT_EQ(theme.rank_labels[11], "Q");
 
     theme.heart.emplace("♥");
     convert_theme_utf8(theme);
