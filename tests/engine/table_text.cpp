@@ -129,6 +129,11 @@ TestDeal::TestDeal(const GameRule* shared, uint16_t seed) {
     table = new_game_table(*shared, deck);
 }
 
+TestDeal::TestDeal(const GameRule* shared) {
+    deck = build_deck(0, 0);
+    table = new_game_table(*shared, deck);
+}
+
 TestDeal::~TestDeal() {
     free_game_table(table);
     free_cards(deck);

@@ -45,6 +45,8 @@ struct TestDeal {
     TestDeal(GameRule g, uint16_t seed);
     // The seeded deal of a game owned elsewhere, such as a catalogue.
     TestDeal(const GameRule* shared, uint16_t seed);
+    // The piles of a game owned elsewhere with no cards dealt.
+    explicit TestDeal(const GameRule* shared);
     ~TestDeal();
     TestDeal(const TestDeal&) = delete;
     TestDeal& operator=(const TestDeal&) = delete;
