@@ -11,6 +11,9 @@
 # screen row 2 and the tableau row (layout row 5) on screen row 7.
 col() { echo $((1 + 8 * $1 + 2)); }
 
+# cursor_in_column COL: the terminal cursor is in screen column COL.
+cursor_in_column() { case $(qt_cursor) in "$1",*) return 0 ;; esac; return 1; }
+
 # select X ROW: a left click on a card, waiting until it shows selected.
 select_card() {
     qt_click_left "$(col "$1")" "$2"
@@ -22,25 +25,30 @@ qt_start -- "$QARN_BINARY" -c "$QARN_SOURCE_DIR/qarnrc" -s 1 freecell
 qt_wait_row 24 "Score: 0"
 qt_wait_cells 12 41 7 "┌9♦───┐"
 qt_wait_cells 13 25 7 "┌10♣──┐"
-# 9♦ onto 10♣: a right click moves the selection to the clicked pile.
+# 9♦ onto 10♣: selected with a click, the cursor taken two piles left with the arrow
+# key, and Enter moves the selection onto the pile under the cursor.
 select_card 5 12
-qt_click_right "$(col 3)" 13
+qt_send Left
+qt_poll "the cursor in column 4" cursor_in_column 33
+qt_send Left
+qt_poll "the cursor in column 3" cursor_in_column 25
+qt_send Enter
 qt_wait_cells 14 25 7 "┌9♦───┐"
 qt_wait_cells 11 41 7 "┌4♠───┐"
-qt_pass "FreeCell: a card moves onto the next higher card of the other colour"
+qt_pass "FreeCell: arrow keys and Enter move a card onto the next higher of the other colour"
 
-# 8♠ has no foundation to go to: a second click on it sends it to the first free cell.
+# 8♠ has no foundation to go to: a second space on it sends it to the first free cell.
 select_card 0 13
-qt_click_left "$(col 0)" 13
+qt_send Space
 qt_wait_cells 2 1 7 "┌8♠───┐"
 qt_wait_cells 12 1 7 "┌A♠───┐"
-# The ace under it goes home the same way, to the first foundation.
+# The ace under it goes home by a second click, to the first foundation.
 select_card 0 12
 qt_click_left "$(col 0)" 12
 qt_wait_cells 2 33 7 "┌A♠───┐"
 qt_wait_cells 11 1 7 "┌5♥───┐"
 qt_wait_row 24 "Score: 10"
-qt_pass "FreeCell: a second click sends a card to a free cell, an ace to a foundation"
+qt_pass "FreeCell: a second space sends a card to a free cell, a second click an ace home"
 
 # The key 1 brings the card of the first cell onto the pile under the cursor: 8♠ on 9♦.
 qt_click_left "$(col 3)" 14
