@@ -143,6 +143,23 @@ TEST_F(BundledFitTest, EveryGameFitsAn80By24TerminalInItsTheme) {
         // Nothing of the table spilled onto the score line or wrapped around.
         EXPECT_EQ(row_text(23), "Score: 0");
         EXPECT_EQ(row_text(0), "");
+        // No pile is drawn over another: in each layout column the piles' rows, from
+        // the first row of the pile to the bottom row of its top card, stay apart.
+        struct Span {
+            int col, top, bottom;
+        };
+        std::vector<Span> spans;
+        for (Pile* pile = deal.table; pile; pile = pile->next) {
+            int top = pile->rule->y * (theme->height + theme->y_spacing);
+            Card* last = last_card(pile->cards);
+            int last_row = pile_kind(pile) == PileKind::tableau ? last->y : top;
+            spans.push_back({pile->rule->x, top, last_row + theme->height - 1});
+        }
+        for (size_t i = 0; i < spans.size(); ++i)
+            for (size_t j = i + 1; j < spans.size(); ++j)
+                EXPECT_FALSE(spans[i].col == spans[j].col && spans[i].top <= spans[j].bottom &&
+                             spans[j].top <= spans[i].bottom)
+                    << "piles " << i << " and " << j << " overlap";
     }
 }
 
