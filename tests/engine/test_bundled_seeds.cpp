@@ -29,7 +29,7 @@ const std::filesystem::path SOLUTIONS = QARN_FIXTURES_DIR "/solutions";
 // Games for which qarn-solve has proven no seed winnable yet: it left every seed tried
 // undecided at its time or memory cap (Spider's deals are too large for its search).
 // A name leaves this list when its solution is recorded.
-const std::vector<std::string> NO_SEED_YET = {"spider", "spider2"};
+const std::vector<std::string> NO_SEED_YET = {"spider"};
 
 PileKind kind_of_word(const std::string& word) {
     if (word == "tableau") return PileKind::tableau;
