@@ -297,6 +297,8 @@ std::optional<PlayResult> menu_result(Deal& deal, int result) {
         break;
     case menu_action::game:
         if (loop.chosen_item.game) {
+            // The closed drop-down left a hole in the table: fill it before asking.
+            if (loop.started) draw_table_frame(deal.table, **deal.theme);
             std::optional<PlayResult> end = end_deal(deal, "Redeal?", PlayResult::new_deal);
             if (end) *deal.game = loop.chosen_item.game;
             return end;

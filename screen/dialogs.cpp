@@ -2,16 +2,24 @@
 
 #include <cstdarg>
 
+#include "config/config_file.h"
 #include "screen/colors.h"
 #include "screen/frame.h"
+#include "screen/menu.h"
 #include "screen/terminal.h"
 
 namespace qarn {
 
 void show_message(const char* format, ...) {
-    term_move(0, 0);
+    // The menu bar is drawn over row 0 in every frame: beside it the message stays.
+    int col = 0;
+    if (settings.show_menu) {
+        if (menu_state.bar.empty()) reset_menu_state();
+        col = menu_bar_width(menu_state) + 1;
+    }
+    term_move(0, col);
     term_clear_to_eol();
-    term_move(0, 0);
+    term_move(0, col);
     va_list arguments;
     va_start(arguments, format);
     term_vprintf(format, arguments);

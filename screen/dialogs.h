@@ -5,7 +5,8 @@
 
 namespace qarn {
 
-// One line on row 0, which stays until row 0 is written again.
+// One line on row 0, which stays until row 0 is written again; beside the menu bar
+// when the bar is shown.
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shows "question (Y/N)" on row 0 and reads one key: true for 'y' or 'Y'.
 bool ask_yes_no(const char* question);

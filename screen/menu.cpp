@@ -185,6 +185,17 @@ void reset_menu_state() {
     }
 }
 
+int menu_bar_width(const MenuState& state) {
+    int width = 1;
+    for (const MenuEntry& entry : state.bar) {
+        std::string_view label = entry.label;
+        width += static_cast<int>(label.size()) + 2;
+        for (char c : label)
+            if (c == '&') width--;
+    }
+    return width;
+}
+
 int dropdown_width(const std::vector<MenuItem>& items) {
     int w = 0;
     for (const MenuItem& item : items) {

@@ -43,6 +43,14 @@ qt_send s
 qt_wait_cells 2 7 1 "┌"
 qt_pass "accelerators open the Move menu and choose From Stock"
 
+# With the bar shown, messages stand beside it, where the next frames leave them.
+qt_send x
+qt_wait_row_is 0 "  File  Move  Game  Theme  Settings  Help  Unbound key: x (120)"
+qt_send Right
+qt_wait_still
+qt_row_has 0 "Unbound key: x (120)" || qt_fail "the message went with the next frame"
+qt_pass "a message shows beside the menu bar"
+
 qt_click_left 38 0
 qt_wait_cells 2 35 19 "│ How to play   ? │"
 qt_click_left 40 2
@@ -72,7 +80,7 @@ qt_pass "the Theme menu changes the theme and keeps the deal, the score and the 
 qt_send Escape g
 qt_wait_cells 3 12 17 "│ Mini Klondike │"
 qt_send Down Enter
-qt_wait_row_is 0 "Redeal? (Y/N)"
+qt_wait_row_is 0 "  File  Move  Game  Theme  Settings  Help  Redeal? (Y/N)"
 qt_send y
 qt_wait_row 6 "╒"
 qt_expect_same "the fifth tableau of Mini Klondike" "▒▒▒▒▒▒▒" "$(qt_cells 6 33 7)"
