@@ -132,26 +132,27 @@ void from_pile(Deal& deal, Pile* source) {
     report(deal, move_cards(destination, last_card(source->cards), source, deal.table));
 }
 
+// Records a started deal that the player abandons.
+void record_abandoned(const Deal& deal) {
+    if (!deal.loop.started) return;
+    record_result(game_name(deal), false, engine_state.score,
+                  static_cast<int32_t>(std::time(nullptr) - deal.loop.start_time), nullptr);
+}
+
 // Ends the deal for a redeal or a quit: once the clock runs, only after a yes, and
 // the abandoned deal is recorded. Null when play goes on.
 std::optional<PlayResult> end_deal(Deal& deal, const char* question, PlayResult result) {
-    LoopState& loop = deal.loop;
-    if (loop.started) {
-        if (!ask_yes_no(question)) {
-            term_erase();
-            return std::nullopt;
-        }
-        record_result(game_name(deal), false, engine_state.score,
-                      static_cast<int32_t>(std::time(nullptr) - loop.start_time), nullptr);
+    if (deal.loop.started && !ask_yes_no(question)) {
+        term_erase();
+        return std::nullopt;
     }
+    record_abandoned(deal);
     return result;
 }
 
 // Input has ended or a signal asked to stop: a quit answered yes.
 PlayResult end_of_input(Deal& deal) {
-    if (deal.loop.started)
-        record_result(game_name(deal), false, engine_state.score,
-                      static_cast<int32_t>(std::time(nullptr) - deal.loop.start_time), nullptr);
+    record_abandoned(deal);
     return PlayResult::quit;
 }
 

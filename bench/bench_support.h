@@ -1,11 +1,15 @@
-// What the benchmarks share: the dealt two-deck game they draw and play, and the
-// processor time they measure.
+// What the benchmarks share: the bundled classic theme, the dealt two-deck game they
+// draw and play, and the processor time they measure.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
+#include "config/catalogue.h"
+#include "config/config_file.h"
 #include "config/game_records.h"
+#include "screen/glyphs.h"
 
 namespace qarn::bench {
 
@@ -29,6 +33,19 @@ inline GameRule two_deck_game() {
         add(PileKind::foundation, x, 0, 0, 0);
     add(PileKind::stock, 0, 0, DEAL_REST, 0);
     return game;
+}
+
+// The bundled classic theme, converted for the terminal; null, with a message on
+// standard error, when it cannot be read.
+inline Theme* classic_theme() {
+    const char* theme_file = QARN_SOURCE_DIR "/themes/classic";
+    Theme* theme = read_config_file(theme_file) ? find_theme("classic") : nullptr;
+    if (!theme) {
+        std::fprintf(stderr, "cannot read the classic theme from %s\n", theme_file);
+        return nullptr;
+    }
+    convert_theme_utf8(*theme);
+    return theme;
 }
 
 inline double cpu_seconds() {

@@ -41,13 +41,8 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 5000;
     if (frames <= 0) frames = 5000;
     std::setlocale(LC_ALL, "C.UTF-8");
-    const std::string theme_file = QARN_SOURCE_DIR "/themes/classic";
-    Theme* theme = read_config_file(theme_file) ? find_theme("classic") : nullptr;
-    if (!theme) {
-        std::fprintf(stderr, "cannot read the classic theme from %s\n", theme_file.c_str());
-        return 1;
-    }
-    convert_theme_utf8(*theme);
+    Theme* theme = bench::classic_theme();
+    if (!theme) return 1;
     if (!term_open_virtual("xterm-256color", 25, 80)) {
         std::fprintf(stderr, "cannot open a virtual xterm-256color terminal\n");
         return 1;

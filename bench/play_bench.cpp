@@ -60,7 +60,7 @@ Figures run(GameRule& game, Theme& theme, const char* keys_path, int rows, int c
     Pile* waste = table;
     while (pile_kind(waste) != PileKind::waste)
         waste = waste->next;
-    if (count_cards(waste->cards) == 1 && pile_empty(waste)) {
+    if (pile_empty(waste)) {
         std::fprintf(stderr, "play_bench: the keys did not reach the play loop\n");
         std::exit(1);
     }
@@ -76,13 +76,8 @@ int main(int argc, char** argv) {
     int moves = argc > 1 ? std::atoi(argv[1]) : 2000;
     if (moves <= 0) moves = 2000;
     std::setlocale(LC_ALL, "C.UTF-8");
-    const std::string theme_file = QARN_SOURCE_DIR "/themes/classic";
-    Theme* theme = read_config_file(theme_file) ? find_theme("classic") : nullptr;
-    if (!theme) {
-        std::fprintf(stderr, "cannot read the classic theme from %s\n", theme_file.c_str());
-        return 1;
-    }
-    convert_theme_utf8(*theme);
+    Theme* theme = bench::classic_theme();
+    if (!theme) return 1;
 
     char keys_path[] = "/tmp/qarn-play-bench.XXXXXX";
     int fd = mkstemp(keys_path);

@@ -12,11 +12,7 @@ namespace qarn {
 
 void show_message(const char* format, ...) {
     // The menu bar is drawn over row 0 in every frame: beside it the message stays.
-    int col = 0;
-    if (settings.show_menu) {
-        if (menu_state.bar.empty()) reset_menu_state();
-        col = menu_bar_width(menu_state) + 1;
-    }
+    int col = settings.show_menu ? menu_bar_width() + 1 : 0;
     term_move(0, col);
     term_clear_to_eol();
     term_move(0, col);

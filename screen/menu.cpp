@@ -185,14 +185,11 @@ void reset_menu_state() {
     }
 }
 
-int menu_bar_width(const MenuState& state) {
+int menu_bar_width() {
     int width = 1;
-    for (const MenuEntry& entry : state.bar) {
-        std::string_view label = entry.label;
-        width += static_cast<int>(label.size()) + 2;
-        for (char c : label)
-            if (c == '&') width--;
-    }
+    for (std::string_view title : bar_titles)
+        width += static_cast<int>(title.size()) + 2 -
+                 static_cast<int>(std::count(title.begin(), title.end(), '&'));
     return width;
 }
 

@@ -77,7 +77,7 @@ void open_menu_by_letter(int letter, MenuState& state);
 void close_menu(MenuState& state);
 
 // The columns the bar takes on row 0: a space, then each title between two spaces.
-int menu_bar_width(const MenuState& state);
+int menu_bar_width();
 
 // The inner width of a drop-down: the longest label in bytes ("&" included) plus the
 // key text and two columns where an item has one. The box is 4 columns wider.

@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "config/catalogue.h"
+#include "config/config_file.h"
+#include "config/lexer.h"
+
 namespace qarn::test {
 
 namespace {
@@ -163,6 +167,31 @@ int undo_steps() {
 }
 int redo_steps() {
     return steps(engine_state.history.redo.get());
+}
+
+void ConfigEngineTest::SetUp() {
+    EngineTest::SetUp();
+    reset_config();
+}
+
+void ConfigEngineTest::TearDown() {
+    reset_config();
+    EngineTest::TearDown();
+}
+
+void ConfigEngineTest::reset_config() {
+    reset_reader_state();
+    reset_settings();
+    reset_config_variables();
+    reset_catalogues();
+}
+
+void BundledGamesTest::SetUp() {
+    ConfigEngineTest::SetUp();
+    testing::internal::CaptureStdout();
+    read_config_file(QARN_SOURCE_DIR "/qarnrc");
+    load_all_games();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 } // namespace qarn::test

@@ -62,6 +62,21 @@ class EngineTest : public ::testing::Test {
     void TearDown() override { reset_engine_state(); }
 };
 
+// An engine test that also starts and ends with no configuration read.
+class ConfigEngineTest : public EngineTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    static void reset_config();
+};
+
+// A configuration test with the bundled qarnrc and every bundled game read, which
+// must print no message.
+class BundledGamesTest : public ConfigEngineTest {
+  protected:
+    void SetUp() override;
+};
+
 // The number of steps on the undo and on the redo stack.
 int undo_steps();
 int redo_steps();

@@ -60,26 +60,8 @@ std::string cards_of(const Pile* pile) {
     return text;
 }
 
-class BundledRulesTest : public test::EngineTest {
+class BundledRulesTest : public test::BundledGamesTest {
   protected:
-    void SetUp() override {
-        test::EngineTest::SetUp();
-        reset_config();
-        testing::internal::CaptureStdout();
-        read_config_file(QARN_SOURCE_DIR "/qarnrc");
-        load_all_games();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    }
-    void TearDown() override {
-        reset_config();
-        test::EngineTest::TearDown();
-    }
-    static void reset_config() {
-        reset_reader_state();
-        reset_settings();
-        reset_config_variables();
-        reset_catalogues();
-    }
     // The game's piles holding the cards of the position and nothing else.
     static void set_up(const TestDeal& deal, std::string_view position) {
         for_each_place(position, [&](std::string_view name, std::string_view cards) {

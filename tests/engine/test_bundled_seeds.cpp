@@ -103,27 +103,7 @@ bool replay(Pile* table, const std::string& line, std::string& why) {
     return why = "not an action", false;
 }
 
-class BundledSeedsTest : public test::EngineTest {
-  protected:
-    void SetUp() override {
-        test::EngineTest::SetUp();
-        reset_config();
-        testing::internal::CaptureStdout();
-        read_config_file(QARN_SOURCE_DIR "/qarnrc");
-        load_all_games();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    }
-    void TearDown() override {
-        reset_config();
-        test::EngineTest::TearDown();
-    }
-    static void reset_config() {
-        reset_reader_state();
-        reset_settings();
-        reset_config_variables();
-        reset_catalogues();
-    }
-};
+using BundledSeedsTest = test::BundledGamesTest;
 
 TEST_F(BundledSeedsTest, EveryGameHasARecordedWinnableSeed) {
     std::vector<std::string> games;

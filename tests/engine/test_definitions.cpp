@@ -18,23 +18,8 @@ using test::card_at;
 using test::place_cards;
 using test::TestDeal;
 
-class DefinitionTest : public test::EngineTest {
+class DefinitionTest : public test::ConfigEngineTest {
   protected:
-    void SetUp() override {
-        test::EngineTest::SetUp();
-        reset_config();
-    }
-    void TearDown() override {
-        reset_config();
-        test::EngineTest::TearDown();
-    }
-    static void reset_config() {
-        reset_reader_state();
-        reset_settings();
-        reset_config_variables();
-        reset_catalogues();
-    }
-
     // The game of that name from configuration text that must read without an error.
     static const GameRule* game_from(const std::string& text, const char* name) {
         ::testing::internal::CaptureStdout();
