@@ -23,6 +23,16 @@ qt_cleanup() {
     tmux -S "$QT_SOCKET" kill-server 2>/dev/null
     rm -rf "$QT_DIR"
 }
+
+# Stops the test's server so that the next qt_start begins afresh. The server
+# leaves while its socket may still accept a client, which then sees "server
+# exited unexpectedly"; the next server therefore listens on a socket of its own.
+QT_SERVERS=0
+qt_stop() {
+    qt_tmux kill-server 2>/dev/null
+    QT_SERVERS=$((QT_SERVERS + 1))
+    QT_SOCKET="$QT_DIR/tmux$QT_SERVERS.sock"
+}
 trap qt_cleanup EXIT
 
 cat >"$QT_DIR/tmux.conf" <<'EOF'

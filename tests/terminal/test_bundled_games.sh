@@ -70,7 +70,7 @@ qt_send q
 qt_wait_for "Quit?"
 qt_send y
 qt_expect_exit 0
-qt_tmux kill-server
+qt_stop
 
 # Spider, seed 1: tableau piles 0-9 at layout columns 0-9, the stock at layout
 # column 0 of the top row, eight foundations at columns 2-9.
@@ -104,7 +104,7 @@ qt_send q
 qt_wait_for "Quit?"
 qt_send y
 qt_expect_exit 0
-qt_tmux kill-server
+qt_stop
 
 # Golf, seed 4: the stock at layout column 0 and the foundation at column 1 of the
 # top row, seven tableau piles of five below.

@@ -24,7 +24,7 @@ qt_wait_row_is 0 "Smart cursor: Enabled"
 qt_send q
 qt_expect_exit 0
 
-qt_tmux kill-server
+qt_stop
 rm -f "$QT_SOCKET"
 cat >"$QT_DIR/qarnrc" <<END
 include $FIXTURES/qarnrc
@@ -51,7 +51,7 @@ qt_send q
 qt_expect_exit 0
 qt_pass "the smart cursor starts a deal on the first card below an empty corner"
 
-qt_tmux kill-server
+qt_stop
 rm -f "$QT_SOCKET"
 qt_start -- "$QARN_BINARY" -c "$QT_DIR/qarnrc" -s 77 mini
 qt_wait_row 24 "Score: 0"

@@ -49,7 +49,7 @@ qt_send y
 qt_expect_exit 0
 qt_pass "'r' and 'q' ask once the clock runs; no keeps the deal, y quits with status 0"
 
-qt_tmux kill-server
+qt_stop
 rm -f "$QT_SOCKET"
 qt_start -- sh -c "exec '$QARN_BINARY' -c '$FIXTURES/qarnrc' -s 1 dump </dev/null"
 QT_TIMEOUT=2 qt_expect_exit 0
