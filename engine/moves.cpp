@@ -98,15 +98,33 @@ int move_score(const PileRule& onto, const PileRule& off) {
 
 } // namespace
 
+const PileRule& move_rule(const Pile* destination, const Pile* source) {
+    const PileRule* rule = destination->rule;
+    if (rule->pile_class == source->rule->pile_class && rule->same_class)
+        return *rule->same_class;
+    return *rule;
+}
+
+const char* refused_on_top(const PileRule& rule, const Pile* destination, const Card* card) {
+    const Card* top = last_card(destination->cards);
+    if (top == destination->cards) {
+        if (!suit_matches(card, rule.first_suit) || !rank_matches(card, rule.first_rank))
+            return MSG_INVALID_DESTINATION;
+        return nullptr;
+    }
+    if (!top->face_up) return MSG_INVALID_DESTINATION;
+    if (!suit_fits(card, top, rule.next_suit) || !rank_fits(card, top, rule.next_rank))
+        return MSG_INVALID_SEQUENCE;
+    return nullptr;
+}
+
 bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     if (first_card(card) == destination->cards) return false;
 
-    const PileRule* rule = destination->rule;
-    const PileRule* valid = rule->valid_group ? rule->valid_group.get() : rule;
-    if (destination->rule->pile_class == source->rule->pile_class && rule->same_class) {
-        rule = rule->same_class.get();
-        if (rule->valid_group) valid = rule->valid_group.get();
-    }
+    const PileRule* rule = &move_rule(destination, source);
+    const PileRule* valid = destination->rule->valid_group ? destination->rule->valid_group.get()
+                                                           : destination->rule;
+    if (rule != destination->rule && rule->valid_group) valid = rule->valid_group.get();
 
     if (rule->from != PileKind::any && rule->from != pile_kind(source))
         return refuse(MSG_INVALID_DESTINATION);
@@ -130,15 +148,8 @@ bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     case MoveGroup::any: break;
     }
 
+    if (const char* refusal = refused_on_top(*rule, destination, card)) return refuse(refusal);
     Card* top = last_card(destination->cards);
-    if (top == destination->cards) {
-        if (!suit_matches(card, rule->first_suit) || !rank_matches(card, rule->first_rank))
-            return refuse(MSG_INVALID_DESTINATION);
-    } else {
-        if (!top->face_up) return refuse(MSG_INVALID_DESTINATION);
-        if (!suit_fits(card, top, rule->next_suit) || !rank_fits(card, top, rule->next_rank))
-            return refuse(MSG_INVALID_SEQUENCE);
-    }
 
     HistoryEntry& entry = new_history_entry();
     entry.card = card;

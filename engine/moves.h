@@ -31,6 +31,13 @@ bool sequence_ok(const Card* card, SuitRule suit, RankRule rank);
 // Empty cells that accept any card.
 int free_cell_count(const Pile* table);
 
+// The rule that judges a move from source onto destination: the destination's rule
+// for moves from a pile of its own class where it has one, else its own rule.
+const PileRule& move_rule(const Pile* destination, const Pile* source);
+// Why the card may not lie on the destination's top card, or in its empty place, by
+// the rule; null when it may. The other conditions of a move are not judged.
+const char* refused_on_top(const PileRule& rule, const Pile* destination, const Card* card);
+
 // Moves card and every card above it from source onto destination when the
 // destination's rules allow it; records the move and changes the score.
 bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table);

@@ -20,7 +20,13 @@ struct Candidate {
 // redeal; and the moves to foundations that the automatic moves try with the cards
 // below the top of a waste or cell. Moves to empty piles of one group of
 // interchangeable piles (`group` per pile, -1 for none) go to the first of them only.
-void candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
+// True when the one action found is the only one worth trying.
+bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
                        std::vector<Candidate>& out);
+
+// The moves that a waste's top card takes part in: off the waste, and onto it where
+// its rule takes cards from other piles than the stock.
+void waste_moves(const std::vector<Pile*>& piles, const std::vector<int>& group, uint32_t waste,
+                 std::vector<Candidate>& out);
 
 } // namespace qarn

@@ -34,6 +34,50 @@ uint64_t pile_hash(const Pile* pile) {
     return mix(h);
 }
 
+// The cards of a cycling stock and its waste in the order they are dealt: the
+// waste from its bottom, then the stock from its top. Where the pass has reached
+// does not count.
+uint64_t cycle_hash(const Pile* stock, const Pile* waste) {
+    uint64_t h = 0x51afd7ed558ccd1fULL;
+    auto add = [&h](const Card* c) {
+        h = (h ^ (uint64_t{c->suit} << 8 | c->rank)) * 0x100000001b3ULL;
+        h = (h << 7) | (h >> 57);
+    };
+    for (const Card* c = waste->cards->next; c; c = c->next)
+        add(c);
+    for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev)
+        add(c);
+    return mix(h);
+}
+
+// True when the pile takes every card the stock deals, one at a time.
+bool takes_every_dealt_card(const Pile* waste, const Pile* stock) {
+    const PileRule* rule = waste->rule;
+    if (rule->pile_class == stock->rule->pile_class && rule->same_class)
+        rule = rule->same_class.get();
+    return (rule->from == PileKind::any || rule->from == PileKind::stock) &&
+           rule->move_group != MoveGroup::all && rule->first_suit == SuitRule::any &&
+           rule->first_rank == RankRule::any && rule->next_suit == SuitRule::any &&
+           rule->next_rank == RankRule::any;
+}
+
+// Finds the stock that cycles, if the table has one: the only stock, dealing one
+// card at a time to the only waste, with no limit on redeals.
+void find_cycle(PositionKey& key) {
+    int stock = -1, waste = -1, stocks = 0, wastes = 0;
+    for (size_t i = 0; i < key.piles.size(); i++) {
+        PileKind kind = pile_kind(key.piles[i]);
+        if (kind == PileKind::stock) stock = static_cast<int>(i), stocks++;
+        if (kind == PileKind::waste) waste = static_cast<int>(i), wastes++;
+    }
+    if (stocks != 1 || wastes != 1) return;
+    const PileRule& rule = *key.piles[stock]->rule;
+    if (rule.to != PileKind::waste || rule.turn != 1 || rule.redeal >= 0) return;
+    if (!takes_every_dealt_card(key.piles[waste], key.piles[stock])) return;
+    key.cycle_stock = stock;
+    key.cycle_waste = waste;
+}
+
 } // namespace
 
 bool same_play_rules(const PileRule& a, const PileRule& b) {
@@ -88,6 +132,7 @@ PositionKey make_position_key(const Pile* table) {
         for (int i : key.groups[g])
             key.group[i] = static_cast<int>(g);
     key.scratch.assign(n, 0);
+    find_cycle(key);
     return key;
 }
 
@@ -95,6 +140,11 @@ uint64_t position_hash(PositionKey& key) {
     size_t n = key.piles.size();
     for (size_t i = 0; i < n; i++)
         key.scratch[i] = pile_hash(key.piles[i]);
+    if (key.cycle_stock >= 0) {
+        key.scratch[key.cycle_stock] =
+            cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste]);
+        key.scratch[key.cycle_waste] = 0;
+    }
     uint64_t sorted[64];
     for (const auto& g : key.groups) {
         size_t m = g.size();

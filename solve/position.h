@@ -2,6 +2,9 @@
 // cards and of the redeal counts that still limit a stock. Piles whose rules make
 // them interchangeable hash as a set, in any order; piles whose order the engine
 // uses (the piles a stock deals to, the waste a redeal takes, the stocks) never do.
+// A stock that deals one card at a time to a single waste and may be redealt without
+// limit cycles: dealing and redealing alone lead from each way of splitting its cards
+// between stock and waste to every other, so those positions hash alike.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,16 @@ struct PositionKey {
     std::vector<int> group;               // per pile: its group of interchangeable piles
     std::vector<std::vector<int>> groups; // the piles of each group with two or more
     std::vector<uint64_t> scratch;        // per-pile hashes while hashing
+    int cycle_stock = -1;                 // the cycling stock and its waste, or -1
+    int cycle_waste = -1;
 };
+
+// The cards a cycling stock and its waste hold together.
+inline int cycle_cards(const PositionKey& key) {
+    if (key.cycle_stock < 0) return 0;
+    return count_cards(key.piles[key.cycle_stock]->cards) +
+           count_cards(key.piles[key.cycle_waste]->cards) - 2;
+}
 
 // Finds the interchangeable piles of a table (they depend on the rules only).
 PositionKey make_position_key(const Pile* table);

@@ -17,11 +17,14 @@ namespace qarn {
 
 namespace {
 
-// One position met: how it was reached from its parent.
+// One position met: how it was reached from its parent, by `turns` deals and
+// redeals of a cycling stock and then the action. Its depth counts the engine's
+// history entries on the path from the deal.
 struct Node {
     uint32_t parent = 0;
     uint32_t depth = 0;
     Action action;
+    uint16_t turns = 0;
 };
 
 // A position waiting to be expanded; the most promising first, and among equals the
@@ -74,30 +77,48 @@ Insert remember(Search& s) {
     return added;
 }
 
+// The next step of the cycling stock's pass: a deal, or a redeal once it is empty.
+Action stock_step(const Search& s) {
+    auto stock = static_cast<uint32_t>(s.key.cycle_stock);
+    return {pile_empty(s.piles[stock]) ? ActionKind::redeal : ActionKind::deal, stock, 0, 0};
+}
+
+// Plays the stock steps and the action of a node from its parent's position.
+bool play_node(Search& s, const Node& node, std::vector<Action>* played = nullptr) {
+    for (uint16_t t = 0; t < node.turns; t++) {
+        Action step = stock_step(s);
+        if (!apply_action(step, s.piles, s.table)) return false;
+        if (played) played->push_back(step);
+    }
+    if (played) played->push_back(node.action);
+    return apply_action(node.action, s.piles, s.table);
+}
+
+void take_back_node(const Node& node) {
+    for (uint16_t t = 0; t <= node.turns; t++)
+        undo();
+}
+
 // Plays the actions that lead from the current position to node `to`: back to the
 // nearest common ancestor with undo, then forward along the path to `to`.
 bool go_to(Search& s, uint32_t to) {
     static thread_local std::vector<uint32_t> forward;
     forward.clear();
     uint32_t a = s.at, b = to;
-    while (s.nodes[a].depth > s.nodes[b].depth) {
-        undo();
-        a = s.nodes[a].parent;
-    }
-    while (s.nodes[b].depth > s.nodes[a].depth) {
-        forward.push_back(b);
-        b = s.nodes[b].parent;
-    }
+    // Depths grow along every path: the deeper node is not an ancestor of the other.
     while (a != b) {
-        undo();
-        a = s.nodes[a].parent;
-        forward.push_back(b);
-        b = s.nodes[b].parent;
+        if (s.nodes[a].depth >= s.nodes[b].depth) {
+            take_back_node(s.nodes[a]);
+            a = s.nodes[a].parent;
+        } else {
+            forward.push_back(b);
+            b = s.nodes[b].parent;
+        }
     }
     s.at = a;
     for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
         // Each action was accepted once already from this very position.
-        if (!apply_action(s.nodes[*it].action, s.piles, s.table)) return false;
+        if (!play_node(s, s.nodes[*it])) return false;
         s.at = *it;
     }
     return true;
@@ -105,45 +126,74 @@ bool go_to(Search& s, uint32_t to) {
 
 enum class Expand : uint8_t { done, won, full };
 
-// Tries every candidate action of the current position; each one that leads to a
-// position not met before becomes a node waiting to be expanded.
-Expand expand(Search& s) {
-    Expand result = Expand::done;
-    uint32_t parent = s.at;
-    uint32_t depth = s.nodes[parent].depth + 1;
-    static thread_local std::vector<Candidate> candidates;
-    candidate_actions(s.piles, s.key.group, candidates);
+// Keeps the position the table is in, reached from node `parent` by `turns` stock
+// steps and `action`, as a node waiting to be expanded unless it was met before.
+Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns) {
+    bool won = is_won(s.table);
+    Insert added = won ? Insert::added : remember(s);
+    if (added == Insert::full) return Expand::full;
+    if (added == Insert::present) return Expand::done;
+    // A full heap grows to twice its size, the old array held until it is copied.
+    size_t capacity = s.waiting.capacity();
+    if (s.waiting.size() == capacity) capacity += std::max<size_t>(1, 2 * capacity);
+    size_t held = visited_bytes(s.visited) + other_bytes(s, capacity) + sizeof(Node);
+    if (held > s.budget) return Expand::full;
+    s.nodes.push_back({parent, s.nodes[parent].depth + turns + 1u, action, turns});
+    auto node = static_cast<uint32_t>(s.nodes.size() - 1);
+    s.peak = std::max(s.peak, held);
+    if (won) {
+        s.waiting.push_back({0, node});
+        return Expand::won;
+    }
+    s.waiting.push_back({evaluate(s.piles, *s.weights), node});
+    std::push_heap(s.waiting.begin(), s.waiting.end());
+    return Expand::done;
+}
+
+// Tries each candidate from the current position, reached from node `parent` by
+// `turns` stock steps.
+Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint32_t parent,
+                      uint16_t turns) {
     for (const auto& [a, card] : candidates) {
+        if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
+            continue; // its deals and redeals stay within the position
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
-        bool won = is_won(s.table);
-        Insert added = won ? Insert::added : remember(s);
-        if (added == Insert::full) result = Expand::full;
-        if (added == Insert::added) {
-            // A full heap grows to twice its size, the old array held until it is copied.
-            size_t capacity = s.waiting.capacity();
-            if (s.waiting.size() == capacity) capacity += std::max<size_t>(1, 2 * capacity);
-            size_t held = visited_bytes(s.visited) + other_bytes(s, capacity) + sizeof(Node);
-            if (held > s.budget) {
-                result = Expand::full;
-            } else {
-                s.nodes.push_back({parent, depth, a});
-                auto node = static_cast<uint32_t>(s.nodes.size() - 1);
-                if (won) {
-                    result = Expand::won;
-                    s.waiting.push_back({0, node});
-                } else {
-                    s.waiting.push_back({evaluate(s.piles, *s.weights), node});
-                    std::push_heap(s.waiting.begin(), s.waiting.end());
-                }
-                s.peak = std::max(s.peak, held);
-            }
-        }
+        Expand e = add_child(s, parent, a, turns);
         undo();
-        if (result != Expand::done) break;
+        if (e != Expand::done) return e;
     }
-    return result;
+    return Expand::done;
+}
+
+// Tries every candidate action of the current position; each one that leads to a
+// position not met before becomes a node waiting to be expanded. With a cycling
+// stock, the waste's moves are tried at every step of a whole pass as well.
+Expand expand(Search& s) {
+    uint32_t parent = s.at;
+    static thread_local std::vector<Candidate> candidates;
+    bool forced = candidate_actions(s.piles, s.key.group, candidates);
+    Expand e = try_candidates(s, candidates, parent, 0);
+    if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
+    auto pass = static_cast<uint16_t>(cycle_cards(s.key));
+    auto waste = static_cast<uint32_t>(s.key.cycle_waste);
+    uint16_t steps = 0;
+    while (e == Expand::done && steps < pass) {
+        Action step = stock_step(s);
+        if (!apply_action(step, s.piles, s.table)) break;
+        steps++;
+        // A game that is won with its stock or waste in some state.
+        if (is_won(s.table)) {
+            e = add_child(s, parent, step, steps - 1);
+            break;
+        }
+        waste_moves(s.piles, s.key.group, waste, candidates);
+        e = try_candidates(s, candidates, parent, steps);
+    }
+    for (; steps > 0; steps--)
+        undo();
+    return e;
 }
 
 // The orders tried one after another on a deal that an earlier one leaves undecided,
@@ -190,10 +240,20 @@ SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_po
             break;
         }
         if (e == Expand::won) {
-            for (uint32_t n = s.waiting.back().node; n != 0; n = s.nodes[n].parent)
-                solution.push_back(s.nodes[n].action);
-            std::reverse(solution.begin(), solution.end());
+            // The path replayed from the deal, each stock step written out.
+            uint32_t won = s.waiting.back().node;
+            std::vector<uint32_t> path;
+            for (uint32_t n = won; n != 0; n = s.nodes[n].parent)
+                path.push_back(n);
+            go_to(s, 0);
             outcome = SearchOutcome::won;
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                if (!play_node(s, s.nodes[*it], &solution)) {
+                    outcome = SearchOutcome::fault;
+                    break;
+                }
+                s.at = *it;
+            }
             break;
         }
     }

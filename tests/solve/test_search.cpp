@@ -177,16 +177,22 @@ std::vector<uint32_t> moved_cards(const std::vector<Candidate>& candidates, uint
 }
 
 TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
-    // A waste is not fanned: only its top card can be taken.
+    // A waste is not fanned: only its top card can be taken, and only where it fits.
     SolveDeal deal(game("cycle"), 1);
     std::vector<Pile*> piles = table_piles(deal.table);
-    for (int i = 0; i < 3; i++)
+    uint32_t dealt = 0;
+    do {
         ASSERT_TRUE(turn_stock(last_card(piles[0]->cards), piles[0], deal.table));
+    } while (last_card(piles[1]->cards)->rank != 1 && ++dealt < 13);
+    ASSERT_FALSE(pile_empty(piles[0])); // this seed's ace is not the last card
     std::vector<Candidate> candidates;
     candidate_actions(piles, make_position_key(deal.table).group, candidates);
-    EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{2});
+    EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{dealt});
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates[0].action.kind, ActionKind::deal);
+    ASSERT_TRUE(turn_stock(last_card(piles[0]->cards), piles[0], deal.table));
+    candidate_actions(piles, make_position_key(deal.table).group, candidates);
+    EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{});
     clear_history();
 
     // Every face-up card of a tableau, to each other pile but only the first of the
@@ -198,8 +204,9 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     for (uint32_t i = 0; i < 13; i++)
         all[i] = i;
     EXPECT_EQ(moved_cards(candidates, 0), all);
-    // 7 other tableau piles, 1 cell, the foundation, for 13 cards of each of 8 piles.
-    EXPECT_EQ(candidates.size(), 13u * 8u * 9u);
+    // 7 other tableau piles and 1 cell, for 13 cards of each of 8 piles; the
+    // foundation takes no card.
+    EXPECT_EQ(candidates.size(), 13u * 8u * 8u);
 
     // A face-down top card is turned up before anything else is tried.
     last_card(piles[3]->cards)->face_up = 0;
