@@ -37,6 +37,8 @@ const PileRule& move_rule(const Pile* destination, const Pile* source);
 // Why the card may not lie on the destination's top card, or in its empty place, by
 // the rule; null when it may. The other conditions of a move are not judged.
 const char* refused_on_top(const PileRule& rule, const Pile* destination, const Card* card);
+// The same with the destination's top card given: its placeholder when it is empty.
+const char* refused_on_card(const PileRule& rule, const Card* top, const Card* card);
 
 // Moves card and every card above it from source onto destination when the
 // destination's rules allow it; records the move and changes the score.

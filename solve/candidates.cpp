@@ -11,20 +11,35 @@ bool takes_groups_automatically(const Pile& pile) {
     return pile_kind(&pile) == PileKind::foundation && pile.rule->move_group != MoveGroup::one;
 }
 
-// A quick look at what move_cards judges first: the piles a destination takes
-// from and the card on its top. False only where move_cards would refuse.
-bool may_take(const Pile* destination, const Card* card, const Pile* source) {
-    const PileRule& rule = move_rule(destination, source);
-    if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
-    return !refused_on_top(rule, destination, card);
+// The top card of each pile (its placeholder when empty), found once per position.
+const std::vector<const Card*>& top_cards(const std::vector<Pile*>& piles) {
+    static thread_local std::vector<const Card*> tops;
+    tops.resize(piles.size());
+    for (size_t i = 0; i < piles.size(); i++)
+        tops[i] = last_card(piles[i]->cards);
+    return tops;
 }
 
-// Every move of a card of `s` with the cards above it.
-void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group, uint32_t s,
-                std::vector<Candidate>& out) {
+bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
+    const PileRule& rule = move_rule(destination, source);
+    if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
+    return !refused_on_card(rule, top, card);
+}
+
+// Every move of a card of `s` with the cards above it; `tops` holds the top cards.
+void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group,
+                const std::vector<const Card*>& tops, uint32_t s, std::vector<Candidate>& out) {
+    static thread_local std::vector<const PileRule*> rules;
     static thread_local std::vector<char> empty_tried;
     auto n = static_cast<uint32_t>(piles.size());
     const Pile* source = piles[s];
+    // The rule of each destination for cards from this pile; null where it takes none.
+    rules.assign(n, nullptr);
+    for (uint32_t d = 0; d < n; d++) {
+        if (d == s) continue;
+        const PileRule& rule = move_rule(piles[d], source);
+        if (rule.from == PileKind::any || rule.from == pile_kind(source)) rules[d] = &rule;
+    }
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
@@ -36,13 +51,12 @@ void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group, 
         bool whole_choice = fanned || !c->next;
         if (!whole_choice && !automatic) continue;
         // Empty piles of one group are alike: the card goes to the first of them.
-        empty_tried.assign(group.size() + 1, 0);
+        empty_tried.assign(n + 1, 0);
         for (uint32_t d = 0; d < n; d++) {
-            if (d == s) continue;
+            if (!rules[d] || refused_on_card(*rules[d], tops[d], c)) continue;
             if (!whole_choice && !takes_groups_automatically(*piles[d])) continue;
-            if (!may_take(piles[d], c, source)) continue;
             int g = group[d];
-            if (g >= 0 && pile_empty(piles[d])) {
+            if (g >= 0 && is_placeholder(tops[d])) {
                 if (empty_tried[g]) continue;
                 empty_tried[g] = 1;
             }
@@ -52,6 +66,10 @@ void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group, 
 }
 
 } // namespace
+
+bool may_take(const Pile* destination, const Card* card, const Pile* source) {
+    return may_take_on(destination, last_card(destination->cards), card, source);
+}
 
 bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
                        std::vector<Candidate>& out) {
@@ -65,13 +83,14 @@ bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& 
             return true;
         }
     }
+    const std::vector<const Card*>& tops = top_cards(piles);
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
             out.push_back(
                 {{pile_empty(source) ? ActionKind::redeal : ActionKind::deal, s, 0, 0}, nullptr});
         else
-            moves_from(piles, group, s, out);
+            moves_from(piles, group, tops, s, out);
     }
     return false;
 }
@@ -79,7 +98,8 @@ bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& 
 void waste_moves(const std::vector<Pile*>& piles, const std::vector<int>& group, uint32_t waste,
                  std::vector<Candidate>& out) {
     out.clear();
-    moves_from(piles, group, waste, out);
+    const std::vector<const Card*>& tops = top_cards(piles);
+    moves_from(piles, group, tops, waste, out);
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;
@@ -89,7 +109,8 @@ void waste_moves(const std::vector<Pile*>& piles, const std::vector<int>& group,
         bool fanned = pile_kind(source) == PileKind::tableau;
         uint32_t index = 0;
         for (Card* c = source->cards->next; c; c = c->next, index++)
-            if (c->face_up && (fanned || !c->next) && may_take(piles[waste], c, source))
+            if (c->face_up && (fanned || !c->next) &&
+                may_take_on(piles[waste], tops[waste], c, source))
                 out.push_back({{ActionKind::move, s, waste, index}, c});
     }
 }

@@ -14,6 +14,10 @@ struct Candidate {
     Card* card;
 };
 
+// A quick look at what move_cards judges first: the piles a destination takes
+// from and the card on its top. False only where move_cards would refuse.
+bool may_take(const Pile* destination, const Card* card, const Pile* source);
+
 // The actions to try from the table's position, those a player can choose: a
 // face-down top card to turn up (alone, since turning up only adds moves), else every
 // move of a face-up card of a tableau or the top card of another pile, every deal and

@@ -9,6 +9,7 @@
 #include "engine/history.h"
 #include "engine/moves.h"
 #include "solve/candidates.h"
+#include "solve/dominance.h"
 #include "solve/evaluate.h"
 #include "solve/position.h"
 #include "solve/visited.h"
@@ -49,6 +50,7 @@ struct Search {
     Pile* table;
     std::vector<Pile*> piles;
     PositionKey key;
+    SafeHome safe;
     VisitedSet visited;
     std::deque<Node> nodes;       // node 0 is the deal
     std::vector<Waiting> waiting; // a heap
@@ -124,7 +126,7 @@ bool go_to(Search& s, uint32_t to) {
     return true;
 }
 
-enum class Expand : uint8_t { done, won, full };
+enum class Expand : uint8_t { done, won, full, fault };
 
 // Keeps the position the table is in, reached from node `parent` by `turns` stock
 // steps and `action`, as a node waiting to be expanded unless it was met before.
@@ -157,6 +159,10 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     for (const auto& [a, card] : candidates) {
         if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
             continue; // its deals and redeals stay within the position
+        // A dead card is better left at home.
+        if (s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
+            s.safe.dead[card_id(card)])
+            continue;
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
@@ -167,13 +173,58 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     return Expand::done;
 }
 
+// Sends home a dead card of the cycling stock's pass, dealt up to it, when there is
+// one: all the other moves can wait.
+bool cycle_home(Search& s, uint32_t parent, Expand& e) {
+    if (!s.safe.applies || s.safe.waste != s.key.cycle_waste) return false;
+    const Pile* stock = s.piles[s.key.cycle_stock];
+    auto waste = static_cast<uint32_t>(s.key.cycle_waste);
+    const Pile* waste_pile = s.piles[waste];
+    int w = count_cards(waste_pile->cards) - 1;
+    int all = w + count_cards(stock->cards) - 1;
+    // The pass in dealing order: the waste from its bottom, then the stock from its top.
+    int i = 0;
+    int found = -1, home = -1;
+    for (const Card* c = waste_pile->cards->next; c && found < 0; c = c->next, i++)
+        if ((home = dead_card_home(s.safe, s.piles, c, waste_pile)) >= 0) found = i;
+    for (const Card* c = last_card(stock->cards); c != stock->cards && found < 0; c = c->prev, i++)
+        if ((home = dead_card_home(s.safe, s.piles, c, waste_pile)) >= 0) found = i;
+    if (found < 0) return false;
+    // Deals up to it, through a redeal if it was dealt before.
+    int turns = found + 1 > w ? found + 1 - w : all - w + 1 + found + 1;
+    int steps = 0;
+    e = Expand::done;
+    while (steps < turns && apply_action(stock_step(s), s.piles, s.table))
+        steps++;
+    Card* card = last_card(waste_pile->cards);
+    Action move{ActionKind::move, waste, static_cast<uint32_t>(home),
+                static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
+    if (steps == turns && move_cards(s.piles[home], card, s.piles[waste], s.table)) {
+        e = add_child(s, parent, move, static_cast<uint16_t>(turns));
+        undo();
+    } else {
+        e = Expand::fault; // the engine refused what its own rules allowed
+    }
+    for (; steps > 0; steps--)
+        undo();
+    return true;
+}
+
 // Tries every candidate action of the current position; each one that leads to a
 // position not met before becomes a node waiting to be expanded. With a cycling
 // stock, the waste's moves are tried at every step of a whole pass as well.
 Expand expand(Search& s) {
     uint32_t parent = s.at;
     static thread_local std::vector<Candidate> candidates;
-    bool forced = candidate_actions(s.piles, s.key.group, candidates);
+    Candidate home;
+    bool forced = safe_home_move(s.safe, s.piles, home);
+    if (forced) {
+        candidates.assign(1, home);
+    } else {
+        forced = candidate_actions(s.piles, s.key.group, candidates);
+        Expand sent;
+        if (!forced && s.key.cycle_stock >= 0 && cycle_home(s, parent, sent)) return sent;
+    }
     Expand e = try_candidates(s, candidates, parent, 0);
     if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
     auto pass = static_cast<uint16_t>(cycle_cards(s.key));
@@ -235,8 +286,8 @@ SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_po
             break;
         }
         Expand e = expand(s);
-        if (e == Expand::full) {
-            outcome = SearchOutcome::memory_cap;
+        if (e == Expand::full || e == Expand::fault) {
+            outcome = e == Expand::full ? SearchOutcome::memory_cap : SearchOutcome::fault;
             break;
         }
         if (e == Expand::won) {
@@ -270,9 +321,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     SearchResult result;
     for (const Attempt& attempt : ATTEMPTS) {
         clear_history();
+        std::vector<Pile*> piles = table_piles(table);
         Search s{table,
-                 table_piles(table),
+                 piles,
                  make_position_key(table),
+                 make_safe_home(piles),
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},

@@ -1,0 +1,158 @@
+#include "solve/dominance.h"
+
+#include <algorithm>
+
+#include "engine/moves.h"
+#include "solve/position.h"
+
+namespace qarn {
+
+namespace {
+
+constexpr int CARD_IDS = 256;
+
+// A foundation on which each card has one place: one suit from a fixed rank up or
+// down, complete when it is won.
+bool fixed_order(const PileRule& rule) {
+    if (rule.same_class || rule.move_group == MoveGroup::all) return false;
+    if (rule.next_suit != SuitRule::same || !is_card_rank(rule.first_rank)) return false;
+    if (rule.next_rank == RankRule::up)
+        return rule.win_rank == RankRule::none || rule.win_rank == RankRule::k;
+    if (rule.next_rank == RankRule::down)
+        return rule.win_rank == RankRule::none || rule.win_rank == RankRule::a;
+    return false;
+}
+
+// A waste that only the stock puts cards on, by either of its rules.
+bool fed_by_stock_only(const PileRule& rule) {
+    return rule.kind == PileKind::waste && rule.from == PileKind::stock &&
+           (!rule.same_class || rule.same_class->from == PileKind::stock);
+}
+
+bool all_hosts_dead(const SafeHome& safe, const Card* card) {
+    for (int h : safe.hosts[card_id(card)])
+        if (!safe.dead[h]) return false;
+    return true;
+}
+
+} // namespace
+
+SafeHome make_safe_home(const std::vector<Pile*>& piles) {
+    SafeHome safe;
+    std::vector<const Card*> cards;
+    std::vector<char> seen(CARD_IDS, 0);
+    int stocks = 0, wastes = 0, stock = -1;
+    const PileRule* foundation = nullptr;
+    for (size_t i = 0; i < piles.size(); i++) {
+        const Pile* pile = piles[i];
+        const PileRule& rule = *pile->rule;
+        if (rule.move_group == MoveGroup::all ||
+            (rule.same_class && rule.same_class->move_group == MoveGroup::all))
+            return safe;
+        for (const Card* c = pile->cards->next; c; c = c->next) {
+            if (seen[card_id(c)]++) return safe; // two cards alike
+            cards.push_back(c);
+        }
+        switch (rule.kind) {
+        case PileKind::foundation:
+            if (!fixed_order(rule)) return safe;
+            if (foundation && !same_play_rules(*foundation, rule)) return safe;
+            foundation = &rule;
+            safe.foundations.push_back(static_cast<uint32_t>(i));
+            break;
+        case PileKind::stock:
+            if (rule.to == PileKind::foundation) return safe;
+            stocks++;
+            stock = static_cast<int>(i);
+            break;
+        case PileKind::waste: wastes++; [[fallthrough]];
+        default:
+            if (rule.win_rank != RankRule::none && rule.win_rank != RankRule::empty) return safe;
+            break;
+        }
+    }
+    if (safe.foundations.empty()) return safe;
+
+    // The cards each pile's rules let lie on each card. A waste that only the stock
+    // feeds takes no dead card, since dead cards never go back to the stock.
+    safe.hosts.assign(CARD_IDS, {});
+    for (const Pile* pile : piles) {
+        const PileRule& rule = *pile->rule;
+        if (rule.kind == PileKind::foundation || fed_by_stock_only(rule)) continue;
+        for (const PileRule* r : {&rule, static_cast<const PileRule*>(rule.same_class.get())}) {
+            if (!r) continue;
+            for (const Card* below : cards)
+                for (const Card* c : cards) {
+                    if (c == below || !suit_fits(c, below, r->next_suit) ||
+                        !rank_fits(c, below, r->next_rank))
+                        continue;
+                    auto& h = safe.hosts[card_id(below)];
+                    if (std::find(h.begin(), h.end(), card_id(c)) == h.end())
+                        h.push_back(card_id(c));
+                }
+        }
+    }
+    // The top card of a waste may go home when taking it out of the stock's round
+    // changes nothing else: the only stock deals one card at a time to the only waste.
+    if (stocks == 1 && wastes == 1) {
+        const PileRule& rule = *piles[stock]->rule;
+        for (size_t i = 0; i < piles.size(); i++)
+            if (pile_kind(piles[i]) == PileKind::waste && rule.to == PileKind::waste &&
+                rule.turn == 1 && fed_by_stock_only(*piles[i]->rule))
+                safe.waste = static_cast<int>(i);
+    }
+    safe.dead.assign(CARD_IDS, 0);
+    safe.applies = true;
+    return safe;
+}
+
+void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles) {
+    std::fill(safe.dead.begin(), safe.dead.end(), 0);
+    if (!safe.applies) return;
+    // Grown from the bottom of each foundation until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (uint32_t f : safe.foundations)
+            for (const Card* c = piles[f]->cards->next; c; c = c->next) {
+                if (safe.dead[card_id(c)]) continue;
+                if (!all_hosts_dead(safe, c)) break;
+                safe.dead[card_id(c)] = 1;
+                changed = true;
+            }
+    }
+}
+
+int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const Card* card,
+                   const Pile* source) {
+    if (!all_hosts_dead(safe, card)) return -1;
+    for (uint32_t f : safe.foundations) {
+        const Pile* foundation = piles[f];
+        if (!may_take(foundation, card, source)) continue;
+        // A card has one place: on a foundation whose cards are dead, or on an empty one.
+        if (!pile_empty(foundation) && !safe.dead[card_id(last_card(foundation->cards))])
+            return -1;
+        return static_cast<int>(f);
+    }
+    return -1;
+}
+
+bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out) {
+    find_dead_cards(safe, piles);
+    if (!safe.applies) return false;
+    for (uint32_t i = 0; i < piles.size(); i++) {
+        const Pile* pile = piles[i];
+        PileKind kind = pile_kind(pile);
+        if (kind == PileKind::foundation || kind == PileKind::stock || pile_empty(pile)) continue;
+        if (fed_by_stock_only(*pile->rule) && static_cast<int>(i) != safe.waste) continue;
+        Card* top = last_card(pile->cards);
+        if (!top->face_up) continue;
+        int f = dead_card_home(safe, piles, top, pile);
+        if (f < 0) continue;
+        auto index = static_cast<uint32_t>(count_cards(pile->cards) - 2);
+        out = {{ActionKind::move, i, static_cast<uint32_t>(f), index}, top};
+        return true;
+    }
+    return false;
+}
+
+} // namespace qarn

@@ -1,0 +1,49 @@
+// Moves to a foundation that no winning line can regret, so that the search plays
+// them at once and tries nothing else from that position.
+//
+// A card is dead when every card that some pile could ever take on it is on a
+// foundation and dead itself, and the cards below it on its foundation are dead
+// too. A dead card never helps anywhere but at home: a winning line from the table
+// with a dead top card not yet home wins as well with that card sent home first,
+// leaving out the moves of dead cards. The argument needs foundations whose order
+// of cards is fixed (one suit, ranks up or down from a fixed rank, every card of
+// the game different), so it is made only for games where that holds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/table.h"
+#include "solve/candidates.h"
+
+namespace qarn {
+
+struct SafeHome {
+    bool applies = false;
+    std::vector<uint32_t> foundations;    // pile indexes
+    std::vector<std::vector<int>> hosts;  // per card id: the ids of cards a pile may take on it
+    int waste = -1;                       // a waste whose top card may be sent home too
+    std::vector<char> dead;               // per card id, while judging a position
+};
+
+// The card's index in SafeHome's tables.
+inline int card_id(const Card* card) {
+    return card->suit * 16 + card->rank;
+}
+
+// What the rules of the dealt table allow; `applies` is false where the argument
+// does not hold.
+SafeHome make_safe_home(const std::vector<Pile*>& piles);
+
+// Finds the dead cards of the position: all of them are on foundations.
+void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles);
+// The foundation that takes the card from source as a dead card now, or -1; the
+// dead cards of the position found first.
+int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const Card* card,
+                   const Pile* source);
+// A move of a dead top card to its foundation, when the position has one; finds
+// the dead cards first. Never a card of a stock, nor of a waste that its stock feeds
+// unless that is `waste`.
+bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out);
+
+} // namespace qarn
