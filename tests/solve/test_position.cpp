@@ -2,6 +2,7 @@
 // what the engine tells apart.
 #include <gtest/gtest.h>
 
+#include "engine/actions.h"
 #include "engine/history.h"
 #include "engine/moves.h"
 #include "solve/position.h"
@@ -55,6 +56,44 @@ TEST_F(SolveTest, HashFollowsCardsAndFacesButNotTheOrderOfInterchangeablePiles) 
 
     // A face-down card is another position.
     last_card(tableau->cards)->face_up = 0;
+    EXPECT_NE(position_hash(key), dealt);
+    clear_history();
+}
+
+TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
+    struct Row {
+        int line;
+        const char* game;
+        bool cycles;
+    };
+    const Row rows[] = {
+        {__LINE__, "cycle", true},
+        {__LINE__, "twosuit", true},
+        {__LINE__, "onepass", false}, // no redeal
+        {__LINE__, "spread", false},  // the stock deals to the tableau
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row at line " + std::to_string(row.line));
+        SolveDeal deal(game(row.game), 1);
+        EXPECT_EQ(make_position_key(deal.table).cycle_stock >= 0, row.cycles);
+    }
+
+    SolveDeal deal(game("cycle"), 3);
+    PositionKey key = make_position_key(deal.table);
+    Pile* stock = deal.table;
+    uint64_t dealt = position_hash(key);
+    for (int i = 0; i < 13; i++) {
+        ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table));
+        EXPECT_EQ(position_hash(key), dealt);
+    }
+    ASSERT_TRUE(redeal_stock(stock, deal.table));
+    EXPECT_EQ(position_hash(key), dealt);
+    // A card out of the pass is another position.
+    do {
+        ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table));
+    } while (last_card(stock->next->cards)->rank != 1);
+    ASSERT_TRUE(move_cards(stock->next->next, last_card(stock->next->cards), stock->next,
+                           deal.table));
     EXPECT_NE(position_hash(key), dealt);
     clear_history();
 }

@@ -1,0 +1,116 @@
+// The solver's shortcuts (a stock that cycles counted as one position, dead cards
+// sent home at once and left there) held against a search of every position with
+// none of them: on a small Klondike both must find the same deals winnable.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/actions.h"
+#include "engine/history.h"
+#include "solve/action.h"
+#include "solve/dominance.h"
+#include "solve/position.h"
+#include "solve/search.h"
+#include "solve_fixture.h"
+
+namespace qarn::test {
+namespace {
+
+// Every pile's cards with their faces: the whole position.
+std::string position_text(const Pile* table) {
+    std::string text;
+    for (const Pile* p = table; p; p = p->next) {
+        for (const Card* c = p->cards->next; c; c = c->next) {
+            text += static_cast<char>(c->suit);
+            text += static_cast<char>(c->rank);
+            text += static_cast<char>(c->face_up);
+        }
+        text += '|';
+    }
+    return text;
+}
+
+// Every action the engine might allow: each face-up card onto each other pile,
+// the stock's deal or redeal, turning up a top card.
+std::vector<Action> every_action(const std::vector<Pile*>& piles) {
+    std::vector<Action> actions;
+    auto n = static_cast<uint32_t>(piles.size());
+    for (uint32_t s = 0; s < n; s++) {
+        const Pile* pile = piles[s];
+        if (pile_kind(pile) == PileKind::stock) {
+            actions.push_back({pile_empty(pile) ? ActionKind::redeal : ActionKind::deal, s, 0, 0});
+            continue;
+        }
+        uint32_t index = 0;
+        for (const Card* c = pile->cards->next; c; c = c->next, index++) {
+            if (!c->face_up) {
+                if (!c->next) actions.push_back({ActionKind::turn_up, s, 0, 0});
+                continue;
+            }
+            for (uint32_t d = 0; d < n; d++)
+                if (d != s) actions.push_back({ActionKind::move, s, d, index});
+        }
+    }
+    return actions;
+}
+
+// Depth first through every position reachable from the table, each met once.
+bool winnable_without_shortcuts(Pile* table, size_t& positions) {
+    std::vector<Pile*> piles = table_piles(table);
+    std::unordered_set<std::string> seen{position_text(table)};
+    struct Level {
+        std::vector<Action> actions;
+        size_t next = 0;
+    };
+    std::vector<Level> path{{every_action(piles)}};
+    bool won = is_won(table);
+    while (!won && !path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.actions.size()) {
+            path.pop_back();
+            if (!path.empty()) undo();
+            continue;
+        }
+        if (!apply_action(level.actions[level.next++], piles, table)) continue;
+        if (is_won(table)) won = true;
+        else if (seen.insert(position_text(table)).second) path.push_back({every_action(piles)});
+        else undo();
+    }
+    positions = seen.size();
+    clear_history();
+    return won;
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
+    {
+        // The game takes every shortcut.
+        SolveDeal deal(game("twosuit"), 1);
+        EXPECT_GE(make_position_key(deal.table).cycle_stock, 0);
+        EXPECT_TRUE(make_safe_home(table_piles(deal.table)).applies);
+    }
+    int won = 0, lost = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(game("twosuit"), seed);
+        SearchResult r = search_deal(deal.table, {});
+        ASSERT_TRUE(r.outcome == SearchOutcome::won || r.outcome == SearchOutcome::not_winnable);
+        clear_history();
+        SolveDeal fresh(game("twosuit"), seed);
+        size_t positions = 0;
+        bool winnable = winnable_without_shortcuts(fresh.table, positions);
+        EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
+        // Whole, the search meets fewer positions than there are.
+        if (!winnable) {
+            EXPECT_LT(r.positions, positions);
+        }
+        (winnable ? won : lost)++;
+    }
+    // Both answers occur among the deals.
+    EXPECT_GT(won, 0);
+    EXPECT_GT(lost, 0);
+}
+
+} // namespace
+} // namespace qarn::test
