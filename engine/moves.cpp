@@ -100,8 +100,7 @@ int move_score(const PileRule& onto, const PileRule& off) {
 
 const PileRule& move_rule(const Pile* destination, const Pile* source) {
     const PileRule* rule = destination->rule;
-    if (rule->pile_class == source->rule->pile_class && rule->same_class)
-        return *rule->same_class;
+    if (rule->pile_class == source->rule->pile_class && rule->same_class) return *rule->same_class;
     return *rule;
 }
 
@@ -125,8 +124,8 @@ bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     if (first_card(card) == destination->cards) return false;
 
     const PileRule* rule = &move_rule(destination, source);
-    const PileRule* valid = destination->rule->valid_group ? destination->rule->valid_group.get()
-                                                           : destination->rule;
+    const PileRule* valid =
+        destination->rule->valid_group ? destination->rule->valid_group.get() : destination->rule;
     if (rule != destination->rule && rule->valid_group) valid = rule->valid_group.get();
 
     if (rule->from != PileKind::any && rule->from != pile_kind(source))

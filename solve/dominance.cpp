@@ -129,8 +129,7 @@ int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const 
         const Pile* foundation = piles[f];
         if (!may_take(foundation, card, source)) continue;
         // A card has one place: on a foundation whose cards are dead, or on an empty one.
-        if (!pile_empty(foundation) && !safe.dead[card_id(last_card(foundation->cards))])
-            return -1;
+        if (!pile_empty(foundation) && !safe.dead[card_id(last_card(foundation->cards))]) return -1;
         return static_cast<int>(f);
     }
     return -1;

@@ -20,10 +20,10 @@ namespace qarn {
 
 struct SafeHome {
     bool applies = false;
-    std::vector<uint32_t> foundations;    // pile indexes
-    std::vector<std::vector<int>> hosts;  // per card id: the ids of cards a pile may take on it
-    int waste = -1;                       // a waste whose top card may be sent home too
-    std::vector<char> dead;               // per card id, while judging a position
+    std::vector<uint32_t> foundations;   // pile indexes
+    std::vector<std::vector<int>> hosts; // per card id: the ids of cards a pile may take on it
+    int waste = -1;                      // a waste whose top card may be sent home too
+    std::vector<char> dead;              // per card id, while judging a position
 };
 
 // The card's index in SafeHome's tables.

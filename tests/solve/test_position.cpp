@@ -92,8 +92,8 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
     do {
         ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table));
     } while (last_card(stock->next->cards)->rank != 1);
-    ASSERT_TRUE(move_cards(stock->next->next, last_card(stock->next->cards), stock->next,
-                           deal.table));
+    ASSERT_TRUE(
+        move_cards(stock->next->next, last_card(stock->next->cards), stock->next, deal.table));
     EXPECT_NE(position_hash(key), dealt);
     clear_history();
 }

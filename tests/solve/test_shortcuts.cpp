@@ -74,9 +74,12 @@ bool winnable_without_shortcuts(Pile* table, size_t& positions) {
             continue;
         }
         if (!apply_action(level.actions[level.next++], piles, table)) continue;
-        if (is_won(table)) won = true;
-        else if (seen.insert(position_text(table)).second) path.push_back({every_action(piles)});
-        else undo();
+        if (is_won(table))
+            won = true;
+        else if (seen.insert(position_text(table)).second)
+            path.push_back({every_action(piles)});
+        else
+            undo();
     }
     positions = seen.size();
     clear_history();
