@@ -24,6 +24,11 @@ struct Action {
 // The piles of a table in table order, for lookup by index.
 std::vector<Pile*> table_piles(Pile* table);
 
+// The stock's own action: a deal, or a redeal once it is empty.
+inline Action stock_action(const std::vector<Pile*>& piles, uint32_t stock) {
+    return {pile_empty(piles[stock]) ? ActionKind::redeal : ActionKind::deal, stock, 0, 0};
+}
+
 // Performs the action through the engine's own functions; false when the engine
 // refuses it (nothing changed then) or the action names no such pile or card.
 bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* table);

@@ -87,8 +87,7 @@ bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& 
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
-            out.push_back(
-                {{pile_empty(source) ? ActionKind::redeal : ActionKind::deal, s, 0, 0}, nullptr});
+            out.push_back({stock_action(piles, s), nullptr});
         else
             moves_from(piles, group, tops, s, out);
     }

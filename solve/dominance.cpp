@@ -101,6 +101,12 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
                 rule.turn == 1 && fed_by_stock_only(*piles[i]->rule))
                 safe.waste = static_cast<int>(i);
     }
+    for (uint32_t i = 0; i < piles.size(); i++) {
+        const PileRule& rule = *piles[i]->rule;
+        if (rule.kind == PileKind::foundation || rule.kind == PileKind::stock) continue;
+        if (fed_by_stock_only(rule) && static_cast<int>(i) != safe.waste) continue;
+        safe.sources.push_back(i);
+    }
     safe.dead.assign(CARD_IDS, 0);
     safe.applies = true;
     return safe;
@@ -138,11 +144,9 @@ int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const 
 bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out) {
     find_dead_cards(safe, piles);
     if (!safe.applies) return false;
-    for (uint32_t i = 0; i < piles.size(); i++) {
+    for (uint32_t i : safe.sources) {
         const Pile* pile = piles[i];
-        PileKind kind = pile_kind(pile);
-        if (kind == PileKind::foundation || kind == PileKind::stock || pile_empty(pile)) continue;
-        if (fed_by_stock_only(*pile->rule) && static_cast<int>(i) != safe.waste) continue;
+        if (pile_empty(pile)) continue;
         Card* top = last_card(pile->cards);
         if (!top->face_up) continue;
         int f = dead_card_home(safe, piles, top, pile);

@@ -23,6 +23,7 @@ struct SafeHome {
     std::vector<uint32_t> foundations;   // pile indexes
     std::vector<std::vector<int>> hosts; // per card id: the ids of cards a pile may take on it
     int waste = -1;                      // a waste whose top card may be sent home too
+    std::vector<uint32_t> sources;       // the piles whose top card may be sent home
     std::vector<char> dead;              // per card id, while judging a position
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/moves.h"
+
 namespace qarn {
 
 namespace {
@@ -52,13 +54,11 @@ uint64_t cycle_hash(const Pile* stock, const Pile* waste) {
 
 // True when the pile takes every card the stock deals, one at a time.
 bool takes_every_dealt_card(const Pile* waste, const Pile* stock) {
-    const PileRule* rule = waste->rule;
-    if (rule->pile_class == stock->rule->pile_class && rule->same_class)
-        rule = rule->same_class.get();
-    return (rule->from == PileKind::any || rule->from == PileKind::stock) &&
-           rule->move_group != MoveGroup::all && rule->first_suit == SuitRule::any &&
-           rule->first_rank == RankRule::any && rule->next_suit == SuitRule::any &&
-           rule->next_rank == RankRule::any;
+    const PileRule& rule = move_rule(waste, stock);
+    return (rule.from == PileKind::any || rule.from == PileKind::stock) &&
+           rule.move_group != MoveGroup::all && rule.first_suit == SuitRule::any &&
+           rule.first_rank == RankRule::any && rule.next_suit == SuitRule::any &&
+           rule.next_rank == RankRule::any;
 }
 
 // Finds the stock that cycles, if the table has one: the only stock, dealing one
@@ -138,9 +138,12 @@ PositionKey make_position_key(const Pile* table) {
 
 uint64_t position_hash(PositionKey& key) {
     size_t n = key.piles.size();
+    bool cycles = key.cycle_stock >= 0;
     for (size_t i = 0; i < n; i++)
-        key.scratch[i] = pile_hash(key.piles[i]);
-    if (key.cycle_stock >= 0) {
+        if (!cycles ||
+            (static_cast<int>(i) != key.cycle_stock && static_cast<int>(i) != key.cycle_waste))
+            key.scratch[i] = pile_hash(key.piles[i]);
+    if (cycles) {
         key.scratch[key.cycle_stock] =
             cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste]);
         key.scratch[key.cycle_waste] = 0;

@@ -79,10 +79,9 @@ Insert remember(Search& s) {
     return added;
 }
 
-// The next step of the cycling stock's pass: a deal, or a redeal once it is empty.
+// The next step of the cycling stock's pass.
 Action stock_step(const Search& s) {
-    auto stock = static_cast<uint32_t>(s.key.cycle_stock);
-    return {pile_empty(s.piles[stock]) ? ActionKind::redeal : ActionKind::deal, stock, 0, 0};
+    return stock_action(s.piles, static_cast<uint32_t>(s.key.cycle_stock));
 }
 
 // Plays the stock steps and the action of a node from its parent's position.
@@ -160,7 +159,7 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
             continue; // its deals and redeals stay within the position
         // A dead card is better left at home.
-        if (s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
+        if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             s.safe.dead[card_id(card)])
             continue;
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
@@ -229,13 +228,16 @@ Expand expand(Search& s) {
     if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
     auto pass = static_cast<uint16_t>(cycle_cards(s.key));
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
+    bool counts_in_pass = s.piles[s.key.cycle_stock]->rule->win_rank != RankRule::none ||
+                          s.piles[waste]->rule->win_rank != RankRule::none;
     uint16_t steps = 0;
     while (e == Expand::done && steps < pass) {
         Action step = stock_step(s);
         if (!apply_action(step, s.piles, s.table)) break;
         steps++;
-        // A game that is won with its stock or waste in some state.
-        if (is_won(s.table)) {
+        // A game that is won with its stock or waste in some state: elsewhere the pass
+        // changes nothing that victory looks at.
+        if (counts_in_pass && is_won(s.table)) {
             e = add_child(s, parent, step, steps - 1);
             break;
         }
@@ -319,13 +321,16 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     auto total =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.seconds));
     SearchResult result;
+    // What the rules and the dealt cards settle, the same for every order.
+    std::vector<Pile*> piles = table_piles(table);
+    PositionKey key = make_position_key(table);
+    SafeHome safe = make_safe_home(piles);
     for (const Attempt& attempt : ATTEMPTS) {
         clear_history();
-        std::vector<Pile*> piles = table_piles(table);
         Search s{table,
                  piles,
-                 make_position_key(table),
-                 make_safe_home(piles),
+                 key,
+                 safe,
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},

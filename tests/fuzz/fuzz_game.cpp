@@ -33,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::reset_all_state();
     reader_state.file_name = "fuzz";
     Source src{text, 0};
-    skip_blank(src);
-    SourcePosition start = save_position(src);
-    std::optional<std::string> word = read_word(src);
-    if (!word || *word != "game") restore_position(src, start);
+    fuzz::skip_keyword(src, "game");
     parse_game(src);
 
     for (const auto& game : catalogues.games_owned) {

@@ -90,4 +90,11 @@ void check(bool condition, const char* what) {
     std::abort();
 }
 
+void skip_keyword(Source& src, const char* keyword) {
+    skip_blank(src);
+    SourcePosition start = save_position(src);
+    std::optional<std::string> word = read_word(src);
+    if (!word || *word != keyword) restore_position(src, start);
+}
+
 } // namespace qarn::fuzz

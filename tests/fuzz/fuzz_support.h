@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/lexer.h"
+
 namespace qarn::fuzz {
 
 // Resets the reader, the settings, the variables, the catalogues, the read budget,
@@ -35,6 +37,10 @@ struct ScratchDir {
 // A file name from text: letters, digits, '.', '-' and '_' only, at most 16 bytes,
 // never "." or ".."; "x" when nothing is left.
 std::string file_name_from(std::string_view text);
+
+// Moves the source past the keyword when the input starts with it (after blanks),
+// so that the files of the language serve as seeds for a block's contents.
+void skip_keyword(Source& src, const char* keyword);
 
 // Aborts with the message when the condition does not hold.
 void check(bool condition, const char* what);

@@ -40,7 +40,7 @@ std::vector<Action> every_action(const std::vector<Pile*>& piles) {
     for (uint32_t s = 0; s < n; s++) {
         const Pile* pile = piles[s];
         if (pile_kind(pile) == PileKind::stock) {
-            actions.push_back({pile_empty(pile) ? ActionKind::redeal : ActionKind::deal, s, 0, 0});
+            actions.push_back(stock_action(piles, s));
             continue;
         }
         uint32_t index = 0;
