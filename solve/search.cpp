@@ -11,6 +11,7 @@
 #include "solve/candidates.h"
 #include "solve/dominance.h"
 #include "solve/evaluate.h"
+#include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/visited.h"
 
@@ -325,6 +326,18 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     std::vector<Pile*> piles = table_piles(table);
     PositionKey key = make_position_key(table);
     SafeHome safe = make_safe_home(piles);
+    {
+        // A deal whose cards lie so that some can never go home is decided at once.
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        if (is_locked(locks, safe, piles)) {
+            result.outcome = SearchOutcome::not_winnable;
+            result.positions = 1;
+            result.peak_bytes = locks.joined.size();
+            result.seconds = seconds_since(start);
+            return result;
+        }
+    }
     for (const Attempt& attempt : ATTEMPTS) {
         clear_history();
         Search s{table,

@@ -1,6 +1,7 @@
 // The solver's shortcuts (a stock that cycles counted as one position, dead cards
-// sent home at once and left there) held against a search of every position with
-// none of them: on a small Klondike both must find the same deals winnable.
+// sent home at once and left there, deals whose cards lie so that one can never go
+// home) held against a search of every position with none of them: on a small
+// Klondike both must find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/history.h"
 #include "solve/action.h"
 #include "solve/dominance.h"
+#include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/search.h"
 #include "solve_fixture.h"
@@ -91,7 +93,9 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
         // The game takes every shortcut.
         SolveDeal deal(game("twosuit"), 1);
         EXPECT_GE(make_position_key(deal.table).cycle_stock, 0);
-        EXPECT_TRUE(make_safe_home(table_piles(deal.table)).applies);
+        SafeHome safe = make_safe_home(table_piles(deal.table));
+        EXPECT_TRUE(safe.applies);
+        EXPECT_TRUE(make_lock_rules(table_piles(deal.table), safe).applies);
     }
     int won = 0, lost = 0;
     for (uint16_t seed = 1; seed <= 60; seed++) {
