@@ -9,8 +9,6 @@ namespace qarn {
 
 namespace {
 
-constexpr int CARD_IDS = 256;
-
 // A foundation on which each card has one place: one suit from a fixed rank up or
 // down, complete when it is won.
 bool fixed_order(const PileRule& rule) {
@@ -21,12 +19,6 @@ bool fixed_order(const PileRule& rule) {
     if (rule.next_rank == RankRule::down)
         return rule.win_rank == RankRule::none || rule.win_rank == RankRule::a;
     return false;
-}
-
-// A waste that only the stock puts cards on, by either of its rules.
-bool fed_by_stock_only(const PileRule& rule) {
-    return rule.kind == PileKind::waste && rule.from == PileKind::stock &&
-           (!rule.same_class || rule.same_class->from == PileKind::stock);
 }
 
 bool all_hosts_dead(const SafeHome& safe, const Card* card) {

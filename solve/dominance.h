@@ -27,9 +27,16 @@ struct SafeHome {
     std::vector<char> dead;              // per card id, while judging a position
 };
 
-// The card's index in SafeHome's tables.
+// The card's index in the tables of card ids, below CARD_IDS.
+constexpr int CARD_IDS = 256;
 inline int card_id(const Card* card) {
     return card->suit * 16 + card->rank;
+}
+
+// A waste that only the stock puts cards on, by either of its rules.
+inline bool fed_by_stock_only(const PileRule& rule) {
+    return rule.kind == PileKind::waste && rule.from == PileKind::stock &&
+           (!rule.same_class || rule.same_class->from == PileKind::stock);
 }
 
 // What the rules of the dealt table allow; `applies` is false where the argument

@@ -6,8 +6,6 @@ namespace qarn {
 
 namespace {
 
-constexpr int CARD_IDS = 256;
-
 // Every rule that judges a pile's moves or the groups moved onto it, one of each
 // way of building.
 void add_rules(const PileRule* rule, std::vector<const PileRule*>& out) {
@@ -24,11 +22,6 @@ void add_rules(const PileRule* rule, std::vector<const PileRule*>& out) {
 
 bool joined(const LockRules& locks, const Card* card, const Card* below) {
     return locks.joined[card_id(below) * CARD_IDS + card_id(card)];
-}
-
-bool fed_by_stock(const PileRule& rule) {
-    return rule.kind == PileKind::waste && rule.from == PileKind::stock &&
-           (!rule.same_class || rule.same_class->from == PileKind::stock);
 }
 
 // The number of cards a foundation of this rule holds when complete.
@@ -63,7 +56,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             if (rule.to != PileKind::waste) return locks;
             break;
         default:
-            if (!fed_by_stock(rule)) locks.piles.push_back(static_cast<uint32_t>(i));
+            if (!fed_by_stock_only(rule)) locks.piles.push_back(static_cast<uint32_t>(i));
             break;
         }
     }
@@ -159,7 +152,7 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         }
         // The stock's and the waste's cards: any of them can be reached.
         for (const Pile* pile : piles) {
-            if (pile_kind(pile) != PileKind::stock && !fed_by_stock(*pile->rule)) continue;
+            if (pile_kind(pile) != PileKind::stock && !fed_by_stock_only(*pile->rule)) continue;
             for (const Card* c = pile->cards->next; c; c = c->next) {
                 auto& f = facts[card_id(c)];
                 raise_home(f.home, ready(c));
