@@ -25,15 +25,23 @@ bool wanted_by(const Card* card, const Pile* pile) {
     return suit_fits(card, top, rule.next_suit) && rank_fits(card, top, rule.next_rank);
 }
 
-// The rule a pile's runs of cards follow: the sequence rule of a moved group where
-// the pile has one, else the rule for moves between piles of its class, else its own.
+// The rule by which cards are built on a pile from another of its class: the rule
+// for moves between piles of its class where it has one, else its own.
 const PileRule& building_rule(const PileRule& rule) {
+    return rule.same_class ? *rule.same_class : rule;
+}
+
+// The rule a pile's runs of cards follow: the sequence rule of a moved group where
+// the pile has one, else its building rule.
+const PileRule& run_rule(const PileRule& rule) {
     if (rule.valid_group) return *rule.valid_group;
-    if (rule.same_class) {
-        if (rule.same_class->valid_group) return *rule.same_class->valid_group;
-        return *rule.same_class;
-    }
-    return rule;
+    const PileRule& building = building_rule(rule);
+    return building.valid_group ? *building.valid_group : building;
+}
+
+bool built_on(const Card* c, const PileRule& rule) {
+    return !is_placeholder(c->prev) && c->prev->face_up && suit_fits(c, c->prev, rule.next_suit) &&
+           rank_fits(c, c->prev, rule.next_rank);
 }
 
 } // namespace
@@ -52,7 +60,10 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
     int value = 0;
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
-        if (rule.kind == PileKind::stock) continue;
+        if (rule.kind == PileKind::stock) {
+            if (rule.to == PileKind::tableau) value += w.kept * (count_cards(pile->cards) - 1);
+            continue;
+        }
         bool counts = counts_for_victory(rule);
         if (counts) {
             value += w.goal_card * (count_cards(pile->cards) - 1);
@@ -61,18 +72,22 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
         if (pile_empty(pile)) value += w.empty_pile;
         // A pile that must end empty: every card on it is still to be played.
         if (rule.win_rank == RankRule::empty) value -= w.to_clear * (count_cards(pile->cards) - 1);
-        const PileRule& runs = building_rule(rule);
+        const PileRule& runs = run_rule(rule);
+        const PileRule& building = building_rule(rule);
         bool built = builds(runs.next_rank);
+        // Runs are stricter than building where their suit or rank rule differs.
+        bool stricter =
+            &runs != &building && builds(building.next_rank) &&
+            (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank);
         int above = count_cards(pile->cards) - 1;
         for (const Card* c = pile->cards->next; c; c = c->next) {
             above--;
-            if (!c->face_up) {
+            if (!c->face_up)
                 value -= w.face_down;
-            } else if (built && !is_placeholder(c->prev) && c->prev->face_up &&
-                       suit_fits(c, c->prev, runs.next_suit) &&
-                       rank_fits(c, c->prev, runs.next_rank)) {
-                value += w.built;
-            }
+            else if (built && built_on(c, runs))
+                value += stricter ? w.run : w.built;
+            else if (stricter && built_on(c, building))
+                value += w.placed;
             if (above > 0)
                 for (const Pile* goal : goals)
                     if (wanted_by(c, goal)) {

@@ -16,6 +16,14 @@ struct Weights {
     int built = 5;       // a card built on the one below by its pile's own rule
     int buried = 10;     // per card above one that a goal pile could take next (against)
     int to_clear = 30;   // a card on a pile that must end empty (against)
+    // Where only runs built by a stricter rule than building itself move together
+    // (of one suit where building ignores suits): a card in such a run, and a card
+    // built on the one below by the looser rule alone.
+    int run = 60;
+    int placed = 5;
+    // A card still in a stock that deals onto the tableau: every deal covers cards,
+    // so a position that has dealt less is worth more.
+    int kept = 20;
 };
 
 // True when the pile counts for victory with cards on it (its win_rank names a rank

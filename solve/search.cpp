@@ -259,11 +259,14 @@ struct Attempt {
     uint64_t positions; // 0: no limit
 };
 
+// The third weighs runs of one suit no more than other built cards and keeps nothing
+// for the stock: deals of one suit, where every built card is a run card, often go
+// faster so.
 constexpr Attempt ATTEMPTS[] = {
-    {{100, 15, 20, 5, 10, 30}, 150000},
-    {{100, 15, 20, 5, 3, 30}, 150000},
-    {{100, 0, 20, 5, 10, 30}, 150000},
-    {{100, 40, 20, 20, 30, 30}, 0},
+    {{100, 15, 20, 5, 10, 30, 60, 5, 20}, 150000},
+    {{100, 15, 20, 5, 3, 30, 60, 5, 20}, 150000},
+    {{100, 0, 20, 5, 10, 30, 5, 0, 0}, 150000},
+    {{100, 40, 20, 20, 30, 30, 60, 5, 20}, 0},
 };
 
 // One search from the dealt position until it ends or the deadline passes; the table

@@ -1,0 +1,62 @@
+// What the measure of progress counts on a pile: cards built by the pile's own rule,
+// or, where only runs of a stricter rule move together, run cards apart from cards
+// merely built; and the cards a stock still keeps from the tableau.
+#include <gtest/gtest.h>
+
+#include "solve/evaluate.h"
+#include "solve_fixture.h"
+
+namespace qarn::test {
+namespace {
+
+// Replaces the cards of a pile, bottom to top, all face up.
+void lay(Pile* pile, std::initializer_list<std::pair<uint8_t, uint8_t>> cards) {
+    if (pile->cards->next) free_cards(cut_before(pile->cards->next));
+    for (auto [rank, suit] : cards)
+        append_cards(pile->cards, new_card(suit, rank));
+}
+
+// One weight at a time, so that the value counts the cards it weighs.
+int counted(const std::vector<Pile*>& piles, int Weights::*field) {
+    Weights w{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    w.*field = 1;
+    return evaluate(piles, w);
+}
+
+TEST_F(SolveTest, RunsCountApartFromCardsBuiltByALooserRuleAndKeptStockCardsCount) {
+    SolveDeal deal(game("runs"), 1);
+    std::vector<Pile*> piles;
+    for (Pile* p = deal.table; p; p = p->next)
+        piles.push_back(p);
+    Pile* stock = piles[3];
+    ASSERT_EQ(pile_kind(stock), PileKind::stock);
+    // 9h 8h 7s 6s: two run cards (8h on 9h, 6s on 7s), one merely built (7s on 8h).
+    lay(piles[0], {{9, HEART}, {8, HEART}, {7, SPADE}, {6, SPADE}});
+    lay(piles[1], {{5, HEART}, {9, SPADE}});
+    EXPECT_EQ(counted(piles, &Weights::run), 2);
+    EXPECT_EQ(counted(piles, &Weights::placed), 1);
+    EXPECT_EQ(counted(piles, &Weights::built), 0);
+    EXPECT_EQ(counted(piles, &Weights::kept), count_cards(stock->cards) - 1);
+    lay(stock, {});
+    EXPECT_EQ(counted(piles, &Weights::kept), 0);
+
+    // Where runs follow the building rule itself, every built card counts as built.
+    SolveDeal plain(game("twosuit"), 1);
+    std::vector<Pile*> twosuit;
+    for (Pile* p = plain.table; p; p = p->next)
+        twosuit.push_back(p);
+    Pile* tableau = nullptr;
+    for (Pile* p : twosuit)
+        if (pile_kind(p) == PileKind::tableau) tableau = p;
+    ASSERT_NE(tableau, nullptr);
+    for (Pile* p : twosuit)
+        if (p != tableau && pile_kind(p) == PileKind::tableau) lay(p, {});
+    lay(tableau, {{9, SPADE}, {8, HEART}, {7, SPADE}});
+    EXPECT_EQ(counted(twosuit, &Weights::built), 2);
+    EXPECT_EQ(counted(twosuit, &Weights::run), 0);
+    EXPECT_EQ(counted(twosuit, &Weights::placed), 0);
+    EXPECT_EQ(counted(twosuit, &Weights::kept), 0);
+}
+
+} // namespace
+} // namespace qarn::test
