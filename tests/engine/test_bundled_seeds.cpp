@@ -26,11 +26,6 @@ using test::TestDeal;
 
 const std::filesystem::path SOLUTIONS = QARN_FIXTURES_DIR "/solutions";
 
-// Games for which qarn-solve has proven no seed winnable yet: it left every seed tried
-// undecided at its time or memory cap (Spider's deals are too large for its search).
-// A name leaves this list when its solution is recorded.
-const std::vector<std::string> NO_SEED_YET = {"spider"};
-
 PileKind kind_of_word(const std::string& word) {
     if (word == "tableau") return PileKind::tableau;
     if (word == "foundation") return PileKind::foundation;
@@ -110,10 +105,8 @@ TEST_F(BundledSeedsTest, EveryGameHasARecordedWinnableSeed) {
     for (const GameRule* game : list_games())
         games.push_back(*game->name);
     ASSERT_GE(games.size(), 30u);
-    for (const std::string& name : games) {
-        bool listed = std::find(NO_SEED_YET.begin(), NO_SEED_YET.end(), name) != NO_SEED_YET.end();
-        EXPECT_NE(std::filesystem::is_regular_file(SOLUTIONS / name), listed) << name;
-    }
+    for (const std::string& name : games)
+        EXPECT_TRUE(std::filesystem::is_regular_file(SOLUTIONS / name)) << name;
     for (const auto& entry : std::filesystem::directory_iterator(SOLUTIONS))
         EXPECT_NE(std::find(games.begin(), games.end(), entry.path().filename()), games.end())
             << entry.path() << " names no bundled game";
