@@ -45,11 +45,20 @@ void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group,
     // automatic moves, which offer them to foundations that take several cards.
     bool fanned = pile_kind(source) == PileKind::tableau;
     bool automatic = pile_kind(source) != PileKind::foundation;
+    bool groups_taken = false;
+    for (uint32_t d = 0; d < n && automatic && !groups_taken; d++)
+        groups_taken = rules[d] && takes_groups_automatically(*piles[d]);
+    // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
+    Card* first = source->cards->next;
     uint32_t index = 0;
-    for (Card* c = source->cards->next; c; c = c->next, index++) {
+    if (!fanned && !groups_taken && first) {
+        index = static_cast<uint32_t>(count_cards(first) - 1);
+        first = last_card(first);
+    }
+    for (Card* c = first; c; c = c->next, index++) {
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;
-        if (!whole_choice && !automatic) continue;
+        if (!whole_choice && !groups_taken) continue;
         // Empty piles of one group are alike: the card goes to the first of them.
         empty_tried.assign(n + 1, 0);
         for (uint32_t d = 0; d < n; d++) {
