@@ -20,6 +20,46 @@ const std::vector<const Card*>& top_cards(const std::vector<Pile*>& piles) {
     return tops;
 }
 
+// A card's place among the 52 of a deck, suit by suit.
+int deck_index(uint8_t suit, uint8_t rank) {
+    int s = suit == HEART ? 0 : suit == DIAMOND ? 1 : suit == SPADE ? 2 : suit == CLUB ? 3 : -1;
+    return s < 0 || rank < 1 || rank > 13 ? -1 : s * 13 + rank - 1;
+}
+
+constexpr uint8_t SUITS[] = {HEART, DIAMOND, SPADE, CLUB};
+
+// What refused_on_card says of every card on every top card, as bits.
+MoveTable::Takes takes_of(const PileRule& rule) {
+    MoveTable::Takes takes{};
+    Card top, card;
+    for (int t = 0; t <= 52; t++) {
+        if (t == 52) {
+            top.suit = PILE_PLACEHOLDER;
+            top.rank = 0;
+        } else {
+            top.suit = SUITS[t / 13];
+            top.rank = static_cast<uint8_t>(t % 13 + 1);
+        }
+        for (int c = 0; c < 52; c++) {
+            card.suit = SUITS[c / 13];
+            card.rank = static_cast<uint8_t>(c % 13 + 1);
+            if (!refused_on_card(rule, &top, &card)) takes[t] |= uint64_t{1} << c;
+        }
+    }
+    return takes;
+}
+
+// refused_on_card's answer read from the table; null when it refuses.
+bool takes_card(const MoveTable::Destination& to, const Card* top, const Card* card) {
+    int c = deck_index(card->suit, card->rank);
+    if (c < 0) return !refused_on_card(*to.rule, top, card);
+    if (is_placeholder(top)) return (*to.takes)[52] >> c & 1;
+    if (!top->face_up) return false;
+    int t = deck_index(top->suit, top->rank);
+    if (t < 0) return !refused_on_card(*to.rule, top, card);
+    return (*to.takes)[t] >> c & 1;
+}
+
 bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
     const PileRule& rule = move_rule(destination, source);
     if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
@@ -27,27 +67,18 @@ bool may_take_on(const Pile* destination, const Card* top, const Card* card, con
 }
 
 // Every move of a card of `s` with the cards above it; `tops` holds the top cards.
-void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group,
+void moves_from(const std::vector<Pile*>& piles, const MoveTable& table,
                 const std::vector<const Card*>& tops, uint32_t s, std::vector<Candidate>& out) {
-    static thread_local std::vector<const PileRule*> rules;
-    static thread_local std::vector<char> empty_tried;
-    auto n = static_cast<uint32_t>(piles.size());
+    // Per group of interchangeable piles: the card last offered to an empty one.
+    static thread_local std::vector<const Card*> empty_tried;
+    empty_tried.assign(piles.size() + 1, nullptr);
     const Pile* source = piles[s];
-    // The rule of each destination for cards from this pile; null where it takes none.
-    rules.assign(n, nullptr);
-    for (uint32_t d = 0; d < n; d++) {
-        if (d == s) continue;
-        const PileRule& rule = move_rule(piles[d], source);
-        if (rule.from == PileKind::any || rule.from == pile_kind(source)) rules[d] = &rule;
-    }
+    const auto& destinations = table.from[s];
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
     bool fanned = pile_kind(source) == PileKind::tableau;
-    bool automatic = pile_kind(source) != PileKind::foundation;
-    bool groups_taken = false;
-    for (uint32_t d = 0; d < n && automatic && !groups_taken; d++)
-        groups_taken = rules[d] && takes_groups_automatically(*piles[d]);
+    bool groups_taken = table.groups_taken[s];
     // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
     Card* first = source->cards->next;
     uint32_t index = 0;
@@ -59,15 +90,15 @@ void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group,
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;
         if (!whole_choice && !groups_taken) continue;
-        // Empty piles of one group are alike: the card goes to the first of them.
-        empty_tried.assign(n + 1, 0);
-        for (uint32_t d = 0; d < n; d++) {
-            if (!rules[d] || refused_on_card(*rules[d], tops[d], c)) continue;
-            if (!whole_choice && !takes_groups_automatically(*piles[d])) continue;
-            int g = group[d];
+        for (const MoveTable::Destination& to : destinations) {
+            if (!whole_choice && !to.takes_groups) continue;
+            uint32_t d = to.pile;
+            if (!takes_card(to, tops[d], c)) continue;
+            // Empty piles of one group are alike: the card goes to the first of them.
+            int g = table.group[d];
             if (g >= 0 && is_placeholder(tops[d])) {
-                if (empty_tried[g]) continue;
-                empty_tried[g] = 1;
+                if (empty_tried[g] == c) continue;
+                empty_tried[g] = c;
             }
             out.push_back({{ActionKind::move, s, d, index}, c});
         }
@@ -76,11 +107,41 @@ void moves_from(const std::vector<Pile*>& piles, const std::vector<int>& group,
 
 } // namespace
 
+MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group) {
+    MoveTable table;
+    std::vector<const PileRule*> rules; // those of table.takes
+    auto n = static_cast<uint32_t>(piles.size());
+    table.from.resize(n);
+    table.groups_taken.assign(n, 0);
+    table.group = group;
+    for (uint32_t s = 0; s < n; s++) {
+        const Pile* source = piles[s];
+        bool automatic = pile_kind(source) != PileKind::foundation;
+        for (uint32_t d = 0; d < n; d++) {
+            if (d == s) continue;
+            const PileRule& rule = move_rule(piles[d], source);
+            if (rule.from != PileKind::any && rule.from != pile_kind(source)) continue;
+            bool groups = automatic && takes_groups_automatically(*piles[d]);
+            const MoveTable::Takes* takes = nullptr;
+            for (size_t r = 0; r < rules.size() && !takes; r++)
+                if (rules[r] == &rule) takes = table.takes[r].get();
+            if (!takes) {
+                rules.push_back(&rule);
+                table.takes.push_back(std::make_unique<MoveTable::Takes>(takes_of(rule)));
+                takes = table.takes.back().get();
+            }
+            table.from[s].push_back({d, &rule, takes, groups});
+            if (groups) table.groups_taken[s] = 1;
+        }
+    }
+    return table;
+}
+
 bool may_take(const Pile* destination, const Card* card, const Pile* source) {
     return may_take_on(destination, last_card(destination->cards), card, source);
 }
 
-bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
+bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
                        std::vector<Candidate>& out) {
     out.clear();
     auto n = static_cast<uint32_t>(piles.size());
@@ -98,16 +159,16 @@ bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& 
         if (pile_kind(source) == PileKind::stock)
             out.push_back({stock_action(piles, s), nullptr});
         else
-            moves_from(piles, group, tops, s, out);
+            moves_from(piles, table, tops, s, out);
     }
     return false;
 }
 
-void waste_moves(const std::vector<Pile*>& piles, const std::vector<int>& group, uint32_t waste,
+void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  std::vector<Candidate>& out) {
     out.clear();
     const std::vector<const Card*>& tops = top_cards(piles);
-    moves_from(piles, group, tops, waste, out);
+    moves_from(piles, table, tops, waste, out);
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;

@@ -1,6 +1,9 @@
 // The actions a player can choose in a position, as the search tries them.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/table.h"
@@ -14,6 +17,27 @@ struct Candidate {
     Card* card;
 };
 
+// What the rules settle about moves between piles, found once per deal: for each
+// source the piles that take cards from it, with their rule for them.
+struct MoveTable {
+    // Per card of a deck that could lie on top (the last entry for an empty pile): the
+    // cards a rule lets go on it, one bit per card of a deck.
+    using Takes = std::array<uint64_t, 53>;
+    struct Destination {
+        uint32_t pile;
+        const PileRule* rule;
+        const Takes* takes;
+        bool takes_groups; // a foundation the automatic moves offer deeper cards
+    };
+    std::vector<std::unique_ptr<Takes>> takes;  // one per rule met
+    std::vector<std::vector<Destination>> from; // per source pile
+    std::vector<char> groups_taken;             // per source: some destination takes groups
+    std::vector<int> group;                     // per pile: its group of interchangeable piles
+};
+
+// `group` per pile, -1 for none, as the position key has it.
+MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);
+
 // A quick look at what move_cards judges first: the piles a destination takes
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);
@@ -23,14 +47,14 @@ bool may_take(const Pile* destination, const Card* card, const Pile* source);
 // move of a face-up card of a tableau or the top card of another pile, every deal and
 // redeal; and the moves to foundations that the automatic moves try with the cards
 // below the top of a waste or cell. Moves to empty piles of one group of
-// interchangeable piles (`group` per pile, -1 for none) go to the first of them only.
-// True when the one action found is the only one worth trying.
-bool candidate_actions(const std::vector<Pile*>& piles, const std::vector<int>& group,
+// interchangeable piles go to the first of them only. True when the one action found
+// is the only one worth trying.
+bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
                        std::vector<Candidate>& out);
 
 // The moves that a waste's top card takes part in: off the waste, and onto it where
 // its rule takes cards from other piles than the stock.
-void waste_moves(const std::vector<Pile*>& piles, const std::vector<int>& group, uint32_t waste,
+void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  std::vector<Candidate>& out);
 
 } // namespace qarn

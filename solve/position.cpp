@@ -131,37 +131,69 @@ PositionKey make_position_key(const Pile* table) {
     for (size_t g = 0; g < key.groups.size(); g++)
         for (int i : key.groups[g])
             key.group[i] = static_cast<int>(g);
-    key.scratch.assign(n, 0);
     find_cycle(key);
     return key;
 }
 
-uint64_t position_hash(PositionKey& key) {
-    size_t n = key.piles.size();
-    bool cycles = key.cycle_stock >= 0;
-    for (size_t i = 0; i < n; i++)
-        if (!cycles ||
-            (static_cast<int>(i) != key.cycle_stock && static_cast<int>(i) != key.cycle_waste))
-            key.scratch[i] = pile_hash(key.piles[i]);
-    if (cycles) {
-        key.scratch[key.cycle_stock] =
-            cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste]);
-        key.scratch[key.cycle_waste] = 0;
-    }
-    uint64_t sorted[64];
-    for (const auto& g : key.groups) {
-        size_t m = g.size();
-        if (m > 64) continue; // such a group keeps its order: still correct, only less merged
-        for (size_t j = 0; j < m; j++)
-            sorted[j] = key.scratch[g[j]];
-        std::sort(sorted, sorted + m);
-        for (size_t j = 0; j < m; j++)
-            key.scratch[g[j]] = sorted[j];
-    }
-    uint64_t h = 0x2545f4914f6cdd1dULL;
-    for (size_t i = 0; i < n; i++)
-        h = mix(h ^ (key.scratch[i] + i));
+namespace {
+
+// The place whose hash stands for pile i: a cycling stock and its waste count
+// together, in the stock's place.
+uint32_t slot_of(const PositionKey& key, uint32_t i) {
+    int p = static_cast<int>(i);
+    return key.cycle_stock >= 0 && p == key.cycle_waste ? static_cast<uint32_t>(key.cycle_stock)
+                                                        : i;
+}
+
+uint64_t hash_slot(const PositionKey& key, uint32_t slot) {
+    if (static_cast<int>(slot) == key.cycle_stock && key.cycle_waste >= 0)
+        return cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste]);
+    return pile_hash(key.piles[slot]);
+}
+
+// A pile's share of the position's hash. The shares are added up, so that piles of
+// one group of interchangeable piles, which share a salt, count in any order.
+uint64_t share(const PositionKey& key, uint32_t slot, uint64_t h) {
+    int g = key.group[slot];
+    uint64_t salt = g >= 0 ? 0x8000 + static_cast<uint64_t>(g) : slot;
+    return mix(h + salt * 0x9e3779b97f4a7c15ULL);
+}
+
+uint64_t finish(uint64_t total) {
+    uint64_t h = mix(total);
     return h ? h : 1;
+}
+
+bool counted(const PositionKey& key, uint32_t i) {
+    return static_cast<int>(i) != key.cycle_waste || key.cycle_stock < 0;
+}
+
+} // namespace
+
+uint64_t position_hash(PositionKey& key) {
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < key.piles.size(); i++)
+        if (counted(key, i)) total += share(key, i, hash_slot(key, i));
+    return finish(total);
+}
+
+void hash_piles(PositionKey& key) {
+    size_t n = key.piles.size();
+    key.hashes.assign(n, 0);
+    key.total = 0;
+    for (uint32_t i = 0; i < n; i++)
+        if (counted(key, i)) {
+            key.hashes[i] = hash_slot(key, i);
+            key.total += share(key, i, key.hashes[i]);
+        }
+}
+
+uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b) {
+    uint64_t total = key.total;
+    uint32_t sa = slot_of(key, a), sb = slot_of(key, b);
+    total += share(key, sa, hash_slot(key, sa)) - share(key, sa, key.hashes[sa]);
+    if (sb != sa) total += share(key, sb, hash_slot(key, sb)) - share(key, sb, key.hashes[sb]);
+    return finish(total);
 }
 
 } // namespace qarn

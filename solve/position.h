@@ -18,7 +18,8 @@ struct PositionKey {
     std::vector<const Pile*> piles;       // table order
     std::vector<int> group;               // per pile: its group of interchangeable piles
     std::vector<std::vector<int>> groups; // the piles of each group with two or more
-    std::vector<uint64_t> scratch;        // per-pile hashes while hashing
+    std::vector<uint64_t> hashes;         // per pile, as hash_piles last found them
+    uint64_t total = 0;                   // their shares added up
     int cycle_stock = -1;                 // the cycling stock and its waste, or -1
     int cycle_waste = -1;
 };
@@ -36,5 +37,10 @@ PositionKey make_position_key(const Pile* table);
 bool same_play_rules(const PileRule& a, const PileRule& b);
 // The position's hash; never 0.
 uint64_t position_hash(PositionKey& key);
+// Keeps each pile's hash of the current position for position_hash_after.
+void hash_piles(PositionKey& key);
+// The hash of a position that differs from the one hash_piles last saw in piles a and
+// b alone (b may be a), without hashing the other piles again.
+uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b);
 
 } // namespace qarn

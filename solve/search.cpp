@@ -52,6 +52,7 @@ struct Search {
     std::vector<Pile*> piles;
     PositionKey key;
     SafeHome safe;
+    const MoveTable& moves;
     VisitedSet visited;
     std::deque<Node> nodes;       // node 0 is the deal
     std::vector<Waiting> waiting; // a heap
@@ -69,13 +70,24 @@ size_t other_bytes(const Search& s, size_t waiting_capacity) {
            s.nodes[s.at].depth * (sizeof(HistoryEntry) + 16);
 }
 
-// Marks the current position as met. The table of positions may grow only into what
-// the rest of the search leaves of the budget, counting the old table while it grows.
-Insert remember(Search& s) {
+// The hash of the position an action led to from the one whose piles were hashed
+// last: a move or a turn changes the piles it names alone.
+uint64_t hash_after(Search& s, const Action& a) {
+    switch (a.kind) {
+    case ActionKind::move: return position_hash_after(s.key, a.source, a.dest);
+    case ActionKind::turn_up: return position_hash_after(s.key, a.source, a.source);
+    default: return position_hash(s.key);
+    }
+}
+
+// Marks the position with this hash as met. The table of positions may grow only
+// into what the rest of the search leaves of the budget, counting the old table while
+// it grows.
+Insert remember(Search& s, uint64_t hash) {
     size_t others = other_bytes(s, s.waiting.capacity());
     s.visited.budget = s.budget > others ? s.budget - others : 0;
     s.visited.peak = visited_bytes(s.visited);
-    Insert added = visited_insert(s.visited, position_hash(s.key));
+    Insert added = visited_insert(s.visited, hash);
     s.peak = std::max(s.peak, s.visited.peak + others);
     return added;
 }
@@ -132,7 +144,7 @@ enum class Expand : uint8_t { done, won, full, fault };
 // steps and `action`, as a node waiting to be expanded unless it was met before.
 Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns) {
     bool won = is_won(s.table);
-    Insert added = won ? Insert::added : remember(s);
+    Insert added = won ? Insert::added : remember(s, hash_after(s, action));
     if (added == Insert::full) return Expand::full;
     if (added == Insert::present) return Expand::done;
     // A full heap grows to twice its size, the old array held until it is copied.
@@ -215,13 +227,16 @@ bool cycle_home(Search& s, uint32_t parent, Expand& e) {
 // stock, the waste's moves are tried at every step of a whole pass as well.
 Expand expand(Search& s) {
     uint32_t parent = s.at;
+    // The children differ from it in a pile or two; the pass of a cycling stock
+    // changes nothing its hash looks at.
+    hash_piles(s.key);
     static thread_local std::vector<Candidate> candidates;
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
     if (forced) {
         candidates.assign(1, home);
     } else {
-        forced = candidate_actions(s.piles, s.key.group, candidates);
+        forced = candidate_actions(s.piles, s.moves, candidates);
         Expand sent;
         if (!forced && s.key.cycle_stock >= 0 && cycle_home(s, parent, sent)) return sent;
     }
@@ -242,7 +257,7 @@ Expand expand(Search& s) {
             e = add_child(s, parent, step, steps - 1);
             break;
         }
-        waste_moves(s.piles, s.key.group, waste, candidates);
+        waste_moves(s.piles, s.moves, waste, candidates);
         e = try_candidates(s, candidates, parent, steps);
     }
     for (; steps > 0; steps--)
@@ -273,7 +288,7 @@ constexpr Attempt ATTEMPTS[] = {
 // is back in the dealt position afterwards.
 SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_positions,
                           std::vector<Action>& solution) {
-    remember(s);
+    remember(s, position_hash(s.key));
     if (is_won(s.table)) return SearchOutcome::won;
     s.waiting.push_back({0, 0});
     SearchOutcome outcome = SearchOutcome::not_winnable;
@@ -329,6 +344,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     std::vector<Pile*> piles = table_piles(table);
     PositionKey key = make_position_key(table);
     SafeHome safe = make_safe_home(piles);
+    MoveTable moves = make_move_table(piles, key.group);
     {
         // A deal whose cards lie so that some can never go home is decided at once.
         find_dead_cards(safe, piles);
@@ -347,6 +363,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  piles,
                  key,
                  safe,
+                 moves,
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},

@@ -5,6 +5,8 @@
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "engine/moves.h"
+#include "solve/action.h"
+#include "solve/candidates.h"
 #include "solve/position.h"
 #include "solve_fixture.h"
 
@@ -96,6 +98,56 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
         move_cards(stock->next->next, last_card(stock->next->cards), stock->next, deal.table));
     EXPECT_NE(position_hash(key), dealt);
     clear_history();
+}
+
+// The hash of a child found from its parent's pile hashes, as the search finds it,
+// against the hash of the whole position, along a walk through each game; on a
+// cycling stock after some of its pass has been dealt as well.
+TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
+    for (const char* name : {"cycle", "twosuit", "sprawl", "spread", "runs", "jammed"}) {
+        SCOPED_TRACE(name);
+        SolveDeal deal(game(name), 2);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        PositionKey key = make_position_key(deal.table);
+        MoveTable moves = make_move_table(piles, key.group);
+        std::vector<Candidate> candidates;
+        int checked = 0;
+        // Each candidate move or turn the engine takes, from the hashed position.
+        auto check = [&] {
+            for (const auto& [a, card] : candidates) {
+                if (a.kind != ActionKind::move && a.kind != ActionKind::turn_up) continue;
+                if (!apply_action(a, piles, deal.table)) continue; // candidates may be refused
+                uint32_t other = a.kind == ActionKind::move ? a.dest : a.source;
+                EXPECT_EQ(position_hash_after(key, a.source, other), position_hash(key));
+                checked++;
+                undo();
+            }
+        };
+        for (uint32_t step = 0; step < 60; step++) {
+            hash_piles(key);
+            candidate_actions(piles, moves, candidates);
+            check();
+            if (key.cycle_stock >= 0) {
+                auto stock = static_cast<uint32_t>(key.cycle_stock);
+                uint32_t turns = step % 4;
+                for (uint32_t t = 0; t < turns; t++)
+                    ASSERT_TRUE(apply_action(stock_action(piles, stock), piles, deal.table));
+                waste_moves(piles, moves, static_cast<uint32_t>(key.cycle_waste), candidates);
+                check();
+                for (uint32_t t = 0; t < turns; t++)
+                    undo();
+            }
+            // On along the walk: some candidate the engine takes, or the stock.
+            candidate_actions(piles, moves, candidates);
+            bool moved = false;
+            for (size_t k = 0; k < candidates.size() && !moved; k++)
+                moved = apply_action(candidates[(step * 7 + k) % candidates.size()].action, piles,
+                                     deal.table);
+            if (!moved) break;
+        }
+        EXPECT_GT(checked, 0);
+        clear_history();
+    }
 }
 
 } // namespace
