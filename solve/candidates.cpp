@@ -1,5 +1,7 @@
 #include "solve/candidates.h"
 
+#include <algorithm>
+
 #include "engine/moves.h"
 
 namespace qarn {
@@ -20,10 +22,11 @@ const std::vector<const Card*>& top_cards(const std::vector<Pile*>& piles) {
     return tops;
 }
 
-// A card's place among the 52 of a deck, suit by suit.
-int deck_index(uint8_t suit, uint8_t rank) {
-    int s = suit == HEART ? 0 : suit == DIAMOND ? 1 : suit == SPADE ? 2 : suit == CLUB ? 3 : -1;
-    return s < 0 || rank < 1 || rank > 13 ? -1 : s * 13 + rank - 1;
+// A card's place among the 52 of a deck, suit by suit; -1 for any other record.
+int deck_index(const Card* card) {
+    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
+    int s = card->suit < 16 ? SLOT[card->suit] : -1;
+    return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
 }
 
 constexpr uint8_t SUITS[] = {HEART, DIAMOND, SPADE, CLUB};
@@ -49,15 +52,23 @@ MoveTable::Takes takes_of(const PileRule& rule) {
     return takes;
 }
 
-// refused_on_card's answer read from the table; null when it refuses.
-bool takes_card(const MoveTable::Destination& to, const Card* top, const Card* card) {
-    int c = deck_index(card->suit, card->rank);
-    if (c < 0) return !refused_on_card(*to.rule, top, card);
-    if (is_placeholder(top)) return (*to.takes)[52] >> c & 1;
-    if (!top->face_up) return false;
-    int t = deck_index(top->suit, top->rank);
-    if (t < 0) return !refused_on_card(*to.rule, top, card);
-    return (*to.takes)[t] >> c & 1;
+// Marks a top card that the table does not know: refused_on_card is asked then.
+constexpr uint64_t ASK = uint64_t{1} << 63;
+
+// The cards the destination takes on this top card, one bit per card of a deck.
+uint64_t takes_on(const MoveTable::Destination& to, const Card* top) {
+    if (is_placeholder(top)) return (*to.takes)[52];
+    if (!top->face_up) return 0;
+    int t = deck_index(top);
+    return t < 0 ? ASK : (*to.takes)[t];
+}
+
+// refused_on_card's answer read from what takes_on found for the top card.
+bool takes_card(uint64_t takes, const MoveTable::Destination& to, const Card* top,
+                const Card* card) {
+    int c = deck_index(card);
+    if (c < 0 || takes == ASK) return !refused_on_card(*to.rule, top, card);
+    return takes >> c & 1;
 }
 
 bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
@@ -71,9 +82,13 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table,
                 const std::vector<const Card*>& tops, uint32_t s, std::vector<Candidate>& out) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
+    static thread_local std::vector<uint64_t> takes;
     empty_tried.assign(piles.size() + 1, nullptr);
     const Pile* source = piles[s];
     const auto& destinations = table.from[s];
+    takes.resize(destinations.size());
+    for (size_t k = 0; k < destinations.size(); k++)
+        takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
@@ -90,10 +105,11 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table,
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;
         if (!whole_choice && !groups_taken) continue;
-        for (const MoveTable::Destination& to : destinations) {
+        for (size_t k = 0; k < destinations.size(); k++) {
+            const MoveTable::Destination& to = destinations[k];
             if (!whole_choice && !to.takes_groups) continue;
             uint32_t d = to.pile;
-            if (!takes_card(to, tops[d], c)) continue;
+            if (!takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];
             if (g >= 0 && is_placeholder(tops[d])) {
@@ -162,6 +178,37 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
             moves_from(piles, table, tops, s, out);
     }
     return false;
+}
+
+uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t stock,
+                            uint32_t waste, uint32_t steps) {
+    if (piles[waste]->rule->from != PileKind::stock || table.groups_taken[waste]) return steps;
+    // The destinations' tops stay as they are through the pass.
+    const std::vector<const Card*>& tops = top_cards(piles);
+    uint64_t wanted = 0;
+    for (const MoveTable::Destination& to : table.from[waste])
+        wanted |= takes_on(to, tops[to.pile]);
+    if (wanted & ASK) return steps;
+    bool unknown = false;
+    auto taken = [&](const Card* c) {
+        int i = deck_index(c);
+        unknown = unknown || i < 0;
+        return i >= 0 && (wanted >> i & 1);
+    };
+    // The cards in the order the steps put them on the waste's top: the stock's from
+    // its top, then after the redeal the waste's from its bottom.
+    uint32_t worth = 0, step = 0;
+    auto next = [&](const Card* c) {
+        if (taken(c)) worth = step + 1;
+        step++;
+    };
+    const Pile* from = piles[stock];
+    for (const Card* c = last_card(from->cards); c != from->cards && step < steps; c = c->prev)
+        next(c);
+    step++; // the redeal
+    for (const Card* c = piles[waste]->cards->next; c && step < steps; c = c->next)
+        next(c);
+    return unknown ? steps : std::min(worth, steps);
 }
 
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,

@@ -52,6 +52,13 @@ bool may_take(const Pile* destination, const Card* card, const Pile* source);
 bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
                        std::vector<Candidate>& out);
 
+// The steps of a cycling stock's pass (`steps` in all: its deals, its redeal, and the
+// deals again up to the waste's top card) worth taking to find the waste's moves: up
+// to the last card that some pile may take off the waste's top. All of them where the
+// waste takes cards from other piles or offers its deeper cards.
+uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t stock,
+                            uint32_t waste, uint32_t steps);
+
 // The moves that a waste's top card takes part in: off the waste, and onto it where
 // its rule takes cards from other piles than the stock.
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,

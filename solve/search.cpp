@@ -246,6 +246,9 @@ Expand expand(Search& s) {
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     bool counts_in_pass = s.piles[s.key.cycle_stock]->rule->win_rank != RankRule::none ||
                           s.piles[waste]->rule->win_rank != RankRule::none;
+    if (!counts_in_pass)
+        pass = static_cast<uint16_t>(steps_worth_taking(
+            s.piles, s.moves, static_cast<uint32_t>(s.key.cycle_stock), waste, pass));
     uint16_t steps = 0;
     while (e == Expand::done && steps < pass) {
         Action step = stock_step(s);
