@@ -153,6 +153,13 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
     return table;
 }
 
+bool never_left(const MoveTable& table, uint32_t pile) {
+    for (const MoveTable::Destination& to : table.from[pile])
+        for (uint64_t cards : *to.takes)
+            if (cards) return false;
+    return true;
+}
+
 bool may_take(const Pile* destination, const Card* card, const Pile* source) {
     return may_take_on(destination, last_card(destination->cards), card, source);
 }

@@ -38,6 +38,9 @@ struct MoveTable {
 // `group` per pile, -1 for none, as the position key has it.
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);
 
+// True when no pile may ever take a card from this one.
+bool never_left(const MoveTable& table, uint32_t pile);
+
 // A quick look at what move_cards judges first: the piles a destination takes
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);

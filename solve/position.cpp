@@ -22,10 +22,14 @@ uint64_t mix(uint64_t h) {
     return h;
 }
 
-uint64_t pile_hash(const Pile* pile) {
+// Of a pile that no card ever leaves, the top card alone: the cards below it can
+// never be moved, shown on top again or looked at by any rule.
+uint64_t pile_hash(const Pile* pile, bool top_only) {
     bool stock = pile_kind(pile) == PileKind::stock;
     uint64_t h = 0x9e3779b97f4a7c15ULL;
-    for (const Card* c = pile->cards->next; c; c = c->next) {
+    const Card* first = pile->cards->next;
+    if (top_only && first) first = last_card(pile->cards);
+    for (const Card* c = first; c; c = c->next) {
         // Cards in a stock count as face down whatever their flag.
         uint64_t face = stock ? 0 : c->face_up;
         h = (h ^ (uint64_t{c->suit} << 9 | uint64_t{c->rank} << 1 | face)) * 0x100000001b3ULL;
@@ -131,6 +135,7 @@ PositionKey make_position_key(const Pile* table) {
     for (size_t g = 0; g < key.groups.size(); g++)
         for (int i : key.groups[g])
             key.group[i] = static_cast<int>(g);
+    key.top_only.assign(n, 0);
     find_cycle(key);
     return key;
 }
@@ -148,7 +153,7 @@ uint32_t slot_of(const PositionKey& key, uint32_t i) {
 uint64_t hash_slot(const PositionKey& key, uint32_t slot) {
     if (static_cast<int>(slot) == key.cycle_stock && key.cycle_waste >= 0)
         return cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste]);
-    return pile_hash(key.piles[slot]);
+    return pile_hash(key.piles[slot], key.top_only[slot]);
 }
 
 // A pile's share of the position's hash. The shares are added up, so that piles of

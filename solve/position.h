@@ -18,9 +18,10 @@ struct PositionKey {
     std::vector<const Pile*> piles;       // table order
     std::vector<int> group;               // per pile: its group of interchangeable piles
     std::vector<std::vector<int>> groups; // the piles of each group with two or more
-    std::vector<uint64_t> hashes;         // per pile, as hash_piles last found them
-    uint64_t total = 0;                   // their shares added up
-    int cycle_stock = -1;                 // the cycling stock and its waste, or -1
+    std::vector<char> top_only;   // per pile: no card ever leaves it, so only its top counts
+    std::vector<uint64_t> hashes; // per pile, as hash_piles last found them
+    uint64_t total = 0;           // their shares added up
+    int cycle_stock = -1;         // the cycling stock and its waste, or -1
     int cycle_waste = -1;
 };
 

@@ -348,6 +348,13 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     PositionKey key = make_position_key(table);
     SafeHome safe = make_safe_home(piles);
     MoveTable moves = make_move_table(piles, key.group);
+    // A pile that no card ever leaves counts by its top card alone. A redeal takes a
+    // waste back, and a stock's cards are dealt off it, so neither is such a pile.
+    for (uint32_t i = 0; i < piles.size(); i++) {
+        PileKind kind = pile_kind(piles[i]);
+        key.top_only[i] =
+            kind != PileKind::stock && kind != PileKind::waste && never_left(moves, i);
+    }
     {
         // A deal whose cards lie so that some can never go home is decided at once.
         find_dead_cards(safe, piles);

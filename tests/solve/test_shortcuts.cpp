@@ -1,7 +1,8 @@
 // The solver's shortcuts (a stock that cycles counted as one position, dead cards
 // sent home at once and left there, deals whose cards lie so that one can never go
-// home) held against a search of every position with none of them: on a small
-// Klondike both must find the same deals winnable.
+// home, a pile that no card leaves counted by its top card) held against a search of
+// every position with none of them: on a small Klondike and a small Golf both must
+// find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "solve/action.h"
+#include "solve/candidates.h"
 #include "solve/dominance.h"
 #include "solve/locks.h"
 #include "solve/position.h"
@@ -90,33 +92,43 @@ bool winnable_without_shortcuts(Pile* table, size_t& positions) {
 
 TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
     {
-        // The game takes every shortcut.
+        // The games take every shortcut: the two-suit Klondike its stock's cycle, its
+        // dead cards and its locks; the small Golf its foundation, which no card
+        // leaves and which counts by its top card alone.
         SolveDeal deal(game("twosuit"), 1);
         EXPECT_GE(make_position_key(deal.table).cycle_stock, 0);
         SafeHome safe = make_safe_home(table_piles(deal.table));
         EXPECT_TRUE(safe.applies);
         EXPECT_TRUE(make_lock_rules(table_piles(deal.table), safe).applies);
+        SolveDeal putt(game("putt"), 1);
+        std::vector<Pile*> piles = table_piles(putt.table);
+        MoveTable moves = make_move_table(piles, make_position_key(putt.table).group);
+        for (uint32_t i = 0; i < piles.size(); i++)
+            EXPECT_EQ(never_left(moves, i), pile_kind(piles[i]) == PileKind::foundation) << i;
     }
-    int won = 0, lost = 0;
-    for (uint16_t seed = 1; seed <= 60; seed++) {
-        SCOPED_TRACE(seed);
-        SolveDeal deal(game("twosuit"), seed);
-        SearchResult r = search_deal(deal.table, {});
-        ASSERT_TRUE(r.outcome == SearchOutcome::won || r.outcome == SearchOutcome::not_winnable);
-        clear_history();
-        SolveDeal fresh(game("twosuit"), seed);
-        size_t positions = 0;
-        bool winnable = winnable_without_shortcuts(fresh.table, positions);
-        EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
-        // Whole, the search meets fewer positions than there are.
-        if (!winnable) {
-            EXPECT_LT(r.positions, positions);
+    for (const char* name : {"twosuit", "putt"}) {
+        int won = 0, lost = 0;
+        for (uint16_t seed = 1; seed <= 60; seed++) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            SolveDeal deal(game(name), seed);
+            SearchResult r = search_deal(deal.table, {});
+            ASSERT_TRUE(r.outcome == SearchOutcome::won ||
+                        r.outcome == SearchOutcome::not_winnable);
+            clear_history();
+            SolveDeal fresh(game(name), seed);
+            size_t positions = 0;
+            bool winnable = winnable_without_shortcuts(fresh.table, positions);
+            EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
+            // Whole, the search meets fewer positions than there are.
+            if (!winnable) {
+                EXPECT_LT(r.positions, positions);
+            }
+            (winnable ? won : lost)++;
         }
-        (winnable ? won : lost)++;
+        // Both answers occur among the deals.
+        EXPECT_GT(won, 0) << name;
+        EXPECT_GT(lost, 0) << name;
     }
-    // Both answers occur among the deals.
-    EXPECT_GT(won, 0);
-    EXPECT_GT(lost, 0);
 }
 
 } // namespace
