@@ -13,15 +13,6 @@ bool takes_groups_automatically(const Pile& pile) {
     return pile_kind(&pile) == PileKind::foundation && pile.rule->move_group != MoveGroup::one;
 }
 
-// The top card of each pile (its placeholder when empty), found once per position.
-const std::vector<const Card*>& top_cards(const std::vector<Pile*>& piles) {
-    static thread_local std::vector<const Card*> tops;
-    tops.resize(piles.size());
-    for (size_t i = 0; i < piles.size(); i++)
-        tops[i] = last_card(piles[i]->cards);
-    return tops;
-}
-
 // A card's place among the 52 of a deck, suit by suit; -1 for any other record.
 int deck_index(const Card* card) {
     constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
@@ -78,8 +69,8 @@ bool may_take_on(const Pile* destination, const Card* top, const Card* card, con
 }
 
 // Every move of a card of `s` with the cards above it; `tops` holds the top cards.
-void moves_from(const std::vector<Pile*>& piles, const MoveTable& table,
-                const std::vector<const Card*>& tops, uint32_t s, std::vector<Candidate>& out) {
+void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
+                uint32_t s, std::vector<Candidate>& out) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
     static thread_local std::vector<uint64_t> takes;
@@ -160,11 +151,17 @@ bool never_left(const MoveTable& table, uint32_t pile) {
     return true;
 }
 
+void find_tops(const std::vector<Pile*>& piles, Tops& tops) {
+    tops.resize(piles.size());
+    for (size_t i = 0; i < piles.size(); i++)
+        tops[i] = last_card(piles[i]->cards);
+}
+
 bool may_take(const Pile* destination, const Card* card, const Pile* source) {
     return may_take_on(destination, last_card(destination->cards), card, source);
 }
 
-bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
+bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                        std::vector<Candidate>& out) {
     out.clear();
     auto n = static_cast<uint32_t>(piles.size());
@@ -176,7 +173,6 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
             return true;
         }
     }
-    const std::vector<const Card*>& tops = top_cards(piles);
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
@@ -187,11 +183,10 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
     return false;
 }
 
-uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t stock,
-                            uint32_t waste, uint32_t steps) {
+uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table,
+                            const Tops& tops, uint32_t stock, uint32_t waste, uint32_t steps) {
     if (piles[waste]->rule->from != PileKind::stock || table.groups_taken[waste]) return steps;
     // The destinations' tops stay as they are through the pass.
-    const std::vector<const Card*>& tops = top_cards(piles);
     uint64_t wanted = 0;
     for (const MoveTable::Destination& to : table.from[waste])
         wanted |= takes_on(to, tops[to.pile]);
@@ -219,9 +214,8 @@ uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& ta
 }
 
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
-                 std::vector<Candidate>& out) {
+                 const Tops& tops, std::vector<Candidate>& out) {
     out.clear();
-    const std::vector<const Card*>& tops = top_cards(piles);
     moves_from(piles, table, tops, waste, out);
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;

@@ -41,6 +41,10 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
 // True when no pile may ever take a card from this one.
 bool never_left(const MoveTable& table, uint32_t pile);
 
+// The top card of each pile, its placeholder when the pile is empty, in table order.
+using Tops = std::vector<const Card*>;
+void find_tops(const std::vector<Pile*>& piles, Tops& tops);
+
 // A quick look at what move_cards judges first: the piles a destination takes
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);
@@ -51,20 +55,22 @@ bool may_take(const Pile* destination, const Card* card, const Pile* source);
 // redeal; and the moves to foundations that the automatic moves try with the cards
 // below the top of a waste or cell. Moves to empty piles of one group of
 // interchangeable piles go to the first of them only. True when the one action found
-// is the only one worth trying.
-bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table,
+// is the only one worth trying. `tops` holds the position's top cards.
+bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                        std::vector<Candidate>& out);
 
 // The steps of a cycling stock's pass (`steps` in all: its deals, its redeal, and the
 // deals again up to the waste's top card) worth taking to find the waste's moves: up
 // to the last card that some pile may take off the waste's top. All of them where the
-// waste takes cards from other piles or offers its deeper cards.
-uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t stock,
-                            uint32_t waste, uint32_t steps);
+// waste takes cards from other piles or offers its deeper cards. `tops` holds the top
+// cards of the position the pass starts from.
+uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table,
+                            const Tops& tops, uint32_t stock, uint32_t waste, uint32_t steps);
 
 // The moves that a waste's top card takes part in: off the waste, and onto it where
-// its rule takes cards from other piles than the stock.
+// its rule takes cards from other piles than the stock. `tops` holds the top cards,
+// those of the stock and the waste as they are now.
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
-                 std::vector<Candidate>& out);
+                 const Tops& tops, std::vector<Candidate>& out);
 
 } // namespace qarn

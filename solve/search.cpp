@@ -231,24 +231,27 @@ Expand expand(Search& s) {
     // changes nothing its hash looks at.
     hash_piles(s.key);
     static thread_local std::vector<Candidate> candidates;
+    static thread_local Tops tops;
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
     if (forced) {
         candidates.assign(1, home);
     } else {
-        forced = candidate_actions(s.piles, s.moves, candidates);
+        find_tops(s.piles, tops);
+        forced = candidate_actions(s.piles, s.moves, tops, candidates);
         Expand sent;
         if (!forced && s.key.cycle_stock >= 0 && cycle_home(s, parent, sent)) return sent;
     }
     Expand e = try_candidates(s, candidates, parent, 0);
     if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
     auto pass = static_cast<uint16_t>(cycle_cards(s.key));
+    auto stock = static_cast<uint32_t>(s.key.cycle_stock);
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     bool counts_in_pass = s.piles[s.key.cycle_stock]->rule->win_rank != RankRule::none ||
                           s.piles[waste]->rule->win_rank != RankRule::none;
     if (!counts_in_pass)
-        pass = static_cast<uint16_t>(steps_worth_taking(
-            s.piles, s.moves, static_cast<uint32_t>(s.key.cycle_stock), waste, pass));
+        pass =
+            static_cast<uint16_t>(steps_worth_taking(s.piles, s.moves, tops, stock, waste, pass));
     uint16_t steps = 0;
     while (e == Expand::done && steps < pass) {
         Action step = stock_step(s);
@@ -260,7 +263,10 @@ Expand expand(Search& s) {
             e = add_child(s, parent, step, steps - 1);
             break;
         }
-        waste_moves(s.piles, s.moves, waste, candidates);
+        // Only the stock's and the waste's tops change through the pass.
+        tops[stock] = last_card(s.piles[stock]->cards);
+        tops[waste] = last_card(s.piles[waste]->cards);
+        waste_moves(s.piles, s.moves, waste, tops, candidates);
         e = try_candidates(s, candidates, parent, steps);
     }
     for (; steps > 0; steps--)

@@ -111,6 +111,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         PositionKey key = make_position_key(deal.table);
         MoveTable moves = make_move_table(piles, key.group);
         std::vector<Candidate> candidates;
+        Tops tops;
         int checked = 0;
         // Each candidate move or turn the engine takes, from the hashed position.
         auto check = [&] {
@@ -125,20 +126,23 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         };
         for (uint32_t step = 0; step < 60; step++) {
             hash_piles(key);
-            candidate_actions(piles, moves, candidates);
+            find_tops(piles, tops);
+            candidate_actions(piles, moves, tops, candidates);
             check();
             if (key.cycle_stock >= 0) {
                 auto stock = static_cast<uint32_t>(key.cycle_stock);
                 uint32_t turns = step % 4;
                 for (uint32_t t = 0; t < turns; t++)
                     ASSERT_TRUE(apply_action(stock_action(piles, stock), piles, deal.table));
-                waste_moves(piles, moves, static_cast<uint32_t>(key.cycle_waste), candidates);
+                find_tops(piles, tops);
+                waste_moves(piles, moves, static_cast<uint32_t>(key.cycle_waste), tops, candidates);
                 check();
                 for (uint32_t t = 0; t < turns; t++)
                     undo();
             }
             // On along the walk: some candidate the engine takes, or the stock.
-            candidate_actions(piles, moves, candidates);
+            find_tops(piles, tops);
+            candidate_actions(piles, moves, tops, candidates);
             bool moved = false;
             for (size_t k = 0; k < candidates.size() && !moved; k++)
                 moved = apply_action(candidates[(step * 7 + k) % candidates.size()].action, piles,

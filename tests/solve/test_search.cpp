@@ -176,6 +176,13 @@ std::vector<uint32_t> moved_cards(const std::vector<Candidate>& candidates, uint
     return cards;
 }
 
+// The candidates of the table's position, as the search finds them.
+void find_candidates(const std::vector<Pile*>& piles, Pile* table, std::vector<Candidate>& out) {
+    Tops tops;
+    find_tops(piles, tops);
+    candidate_actions(piles, make_move_table(piles, make_position_key(table).group), tops, out);
+}
+
 TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     // A waste is not fanned: only its top card can be taken, and only where it fits.
     SolveDeal deal(game("cycle"), 1);
@@ -186,14 +193,12 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     } while (last_card(piles[1]->cards)->rank != 1 && ++dealt < 13);
     ASSERT_FALSE(pile_empty(piles[0])); // this seed's ace is not the last card
     std::vector<Candidate> candidates;
-    candidate_actions(piles, make_move_table(piles, make_position_key(deal.table).group),
-                      candidates);
+    find_candidates(piles, deal.table, candidates);
     EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{dealt});
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates[0].action.kind, ActionKind::deal);
     ASSERT_TRUE(turn_stock(last_card(piles[0]->cards), piles[0], deal.table));
-    candidate_actions(piles, make_move_table(piles, make_position_key(deal.table).group),
-                      candidates);
+    find_candidates(piles, deal.table, candidates);
     EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{});
     clear_history();
 
@@ -201,8 +206,7 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     // empty interchangeable cells.
     SolveDeal wide(game("sprawl"), 1);
     piles = table_piles(wide.table);
-    candidate_actions(piles, make_move_table(piles, make_position_key(wide.table).group),
-                      candidates);
+    find_candidates(piles, wide.table, candidates);
     std::vector<uint32_t> all(13);
     for (uint32_t i = 0; i < 13; i++)
         all[i] = i;
@@ -213,8 +217,7 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
 
     // A face-down top card is turned up before anything else is tried.
     last_card(piles[3]->cards)->face_up = 0;
-    candidate_actions(piles, make_move_table(piles, make_position_key(wide.table).group),
-                      candidates);
+    find_candidates(piles, wide.table, candidates);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].action.kind, ActionKind::turn_up);
     EXPECT_EQ(candidates[0].action.source, 3u);
