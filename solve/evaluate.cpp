@@ -44,6 +44,15 @@ bool built_on(const Card* c, const PileRule& rule) {
            rank_fits(c, c->prev, rule.next_rank);
 }
 
+// True when the tableau piles build by rank: there a dealt card covers cards that
+// the player must move off in order. Where any card goes on any other, it costs little.
+bool tableau_builds(const std::vector<Pile*>& piles) {
+    for (const Pile* pile : piles)
+        if (pile_kind(pile) == PileKind::tableau && builds(building_rule(*pile->rule).next_rank))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // A rough measure of progress, for the order in which children are searched: cards
@@ -61,7 +70,8 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
         if (rule.kind == PileKind::stock) {
-            if (rule.to == PileKind::tableau) value += w.kept * (count_cards(pile->cards) - 1);
+            if (rule.to == PileKind::tableau && tableau_builds(piles))
+                value += w.kept * (count_cards(pile->cards) - 1);
             continue;
         }
         bool counts = counts_for_victory(rule);

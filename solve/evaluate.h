@@ -21,8 +21,8 @@ struct Weights {
     // built on the one below by the looser rule alone.
     int run = 60;
     int placed = 5;
-    // A card still in a stock that deals onto the tableau: every deal covers cards,
-    // so a position that has dealt less is worth more.
+    // A card still in a stock that deals onto a tableau that builds by rank: every
+    // deal covers cards, so a position that has dealt less is worth more.
     int kept = 20;
 };
 

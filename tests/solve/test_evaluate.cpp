@@ -1,6 +1,6 @@
 // What the measure of progress counts on a pile: cards built by the pile's own rule,
 // or, where only runs of a stricter rule move together, run cards apart from cards
-// merely built; and the cards a stock still keeps from the tableau.
+// merely built; and the cards a stock still keeps from a tableau that builds by rank.
 #include <gtest/gtest.h>
 
 #include "solve/evaluate.h"
@@ -39,6 +39,14 @@ TEST_F(SolveTest, RunsCountApartFromCardsBuiltByALooserRuleAndKeptStockCardsCoun
     EXPECT_EQ(counted(piles, &Weights::kept), count_cards(stock->cards) - 1);
     lay(stock, {});
     EXPECT_EQ(counted(piles, &Weights::kept), 0);
+    // Where any card goes on any other, a deal costs nothing to keep from.
+    SolveDeal spread(game("spread"), 1);
+    std::vector<Pile*> open;
+    for (Pile* p = spread.table; p; p = p->next)
+        open.push_back(p);
+    ASSERT_EQ(pile_kind(open[0]), PileKind::stock);
+    ASSERT_FALSE(pile_empty(open[0]));
+    EXPECT_EQ(counted(open, &Weights::kept), 0);
 
     // Where runs follow the building rule itself, every built card counts as built.
     SolveDeal plain(game("twosuit"), 1);
