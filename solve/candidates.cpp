@@ -78,8 +78,11 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     const Pile* source = piles[s];
     const auto& destinations = table.from[s];
     takes.resize(destinations.size());
-    for (size_t k = 0; k < destinations.size(); k++)
+    uint64_t anywhere = 0; // the cards some destination takes
+    for (size_t k = 0; k < destinations.size(); k++) {
         takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
+        anywhere |= takes[k];
+    }
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
@@ -96,11 +99,14 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;
         if (!whole_choice && !groups_taken) continue;
+        int ci = deck_index(c);
+        bool known = ci >= 0 && !(anywhere & ASK);
+        if (known && !(anywhere >> ci & 1)) continue; // no pile takes it
         for (size_t k = 0; k < destinations.size(); k++) {
             const MoveTable::Destination& to = destinations[k];
             if (!whole_choice && !to.takes_groups) continue;
             uint32_t d = to.pile;
-            if (!takes_card(takes[k], to, tops[d], c)) continue;
+            if (known ? !(takes[k] >> ci & 1) : !takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];
             if (g >= 0 && is_placeholder(tops[d])) {
@@ -183,34 +189,42 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
     return false;
 }
 
-uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table,
-                            const Tops& tops, uint32_t stock, uint32_t waste, uint32_t steps) {
-    if (piles[waste]->rule->from != PileKind::stock || table.groups_taken[waste]) return steps;
+bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
+                uint32_t stock, uint32_t waste, uint32_t steps, std::vector<PassMove>& out) {
+    out.clear();
+    if (piles[waste]->rule->from != PileKind::stock || table.groups_taken[waste]) return false;
     // The destinations' tops stay as they are through the pass.
-    uint64_t wanted = 0;
-    for (const MoveTable::Destination& to : table.from[waste])
-        wanted |= takes_on(to, tops[to.pile]);
-    if (wanted & ASK) return steps;
-    bool unknown = false;
-    auto taken = [&](const Card* c) {
-        int i = deck_index(c);
-        unknown = unknown || i < 0;
-        return i >= 0 && (wanted >> i & 1);
-    };
-    // The cards in the order the steps put them on the waste's top: the stock's from
-    // its top, then after the redeal the waste's from its bottom.
-    uint32_t worth = 0, step = 0;
-    auto next = [&](const Card* c) {
-        if (taken(c)) worth = step + 1;
+    static thread_local std::vector<uint64_t> takes;
+    static thread_local std::vector<char> empty_tried; // per group, for the card at hand
+    const auto& destinations = table.from[waste];
+    takes.resize(destinations.size());
+    for (size_t k = 0; k < destinations.size(); k++)
+        takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
+    uint32_t step = 0;
+    auto offer = [&](const Card* c) {
         step++;
+        empty_tried.assign(piles.size() + 1, 0);
+        for (size_t k = 0; k < destinations.size(); k++) {
+            const MoveTable::Destination& to = destinations[k];
+            uint32_t d = to.pile;
+            if (!takes_card(takes[k], to, tops[d], c)) continue;
+            // Empty piles of one group are alike: the card goes to the first of them.
+            int g = table.group[d];
+            if (g >= 0 && is_placeholder(tops[d])) {
+                if (empty_tried[g]) continue;
+                empty_tried[g] = 1;
+            }
+            out.push_back({step, d, c});
+        }
     };
+    // The stock's cards from its top, the redeal, then the waste's from its bottom.
     const Pile* from = piles[stock];
     for (const Card* c = last_card(from->cards); c != from->cards && step < steps; c = c->prev)
-        next(c);
-    step++; // the redeal
+        offer(c);
+    step++;
     for (const Card* c = piles[waste]->cards->next; c && step < steps; c = c->next)
-        next(c);
-    return unknown ? steps : std::min(worth, steps);
+        offer(c);
+    return true;
 }
 
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,

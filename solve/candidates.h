@@ -59,13 +59,21 @@ bool may_take(const Pile* destination, const Card* card, const Pile* source);
 bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                        std::vector<Candidate>& out);
 
-// The steps of a cycling stock's pass (`steps` in all: its deals, its redeal, and the
-// deals again up to the waste's top card) worth taking to find the waste's moves: up
-// to the last card that some pile may take off the waste's top. All of them where the
-// waste takes cards from other piles or offers its deeper cards. `tops` holds the top
-// cards of the position the pass starts from.
-uint32_t steps_worth_taking(const std::vector<Pile*>& piles, const MoveTable& table,
-                            const Tops& tops, uint32_t stock, uint32_t waste, uint32_t steps);
+// A move of a card that a cycling stock's pass brings to the waste's top, at the
+// step of the pass that brings it there (1 for the stock's next deal).
+struct PassMove {
+    uint32_t step;
+    uint32_t dest;
+    const Card* card;
+};
+
+// The moves off the waste at every one of the `steps` steps of a cycling stock's pass,
+// in the pass's order, found from the position the pass starts from without dealing:
+// no other pile changes on the way. False where the waste's cards must be dealt to be
+// judged: where it offers cards below its top or takes cards from other piles than
+// the stock. `tops` holds the position's top cards.
+bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
+                uint32_t stock, uint32_t waste, uint32_t steps, std::vector<PassMove>& out);
 
 // The moves that a waste's top card takes part in: off the waste, and onto it where
 // its rule takes cards from other piles than the stock. `tops` holds the top cards,

@@ -15,14 +15,19 @@ bool builds(RankRule rank) {
            rank == RankRule::up_down;
 }
 
-// True when the card could go next onto the pile, by the pile's own rule for its
+// A pile that counts for victory, with its top card found once per position.
+struct Goal {
+    const PileRule* rule;
+    const Card* top; // null when empty
+};
+
+// True when the card could go next onto the goal, by the pile's own rule for its
 // empty place or its top card.
-bool wanted_by(const Card* card, const Pile* pile) {
-    const PileRule& rule = *pile->rule;
-    const Card* top = last_card(pile->cards);
-    if (top == pile->cards)
+bool wanted_by(const Card* card, const Goal& goal) {
+    const PileRule& rule = *goal.rule;
+    if (!goal.top)
         return suit_matches(card, rule.first_suit) && rank_matches(card, rule.first_rank);
-    return suit_fits(card, top, rule.next_suit) && rank_fits(card, top, rule.next_rank);
+    return suit_fits(card, goal.top, rule.next_suit) && rank_fits(card, goal.top, rule.next_rank);
 }
 
 // The rule by which cards are built on a pile from another of its class: the rule
@@ -60,12 +65,12 @@ bool tableau_builds(const std::vector<Pile*>& piles) {
 // cards built on each other by their pile's own rule, empty piles to work with;
 // face-down cards and cards on piles that must end empty count against.
 int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
-    static thread_local std::vector<const Pile*> goals;
+    static thread_local std::vector<Goal> goals;
     goals.clear();
     for (const Pile* pile : piles)
         // A goal that takes whole runs at once waits for a run, not for one card.
         if (counts_for_victory(*pile->rule) && pile->rule->move_group != MoveGroup::all)
-            goals.push_back(pile);
+            goals.push_back({pile->rule, pile_empty(pile) ? nullptr : last_card(pile->cards)});
     int value = 0;
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
@@ -99,7 +104,7 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
             else if (stricter && built_on(c, building))
                 value += w.placed;
             if (above > 0)
-                for (const Pile* goal : goals)
+                for (const Goal& goal : goals)
                     if (wanted_by(c, goal)) {
                         value -= w.buried * above;
                         break;

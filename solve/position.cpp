@@ -22,18 +22,33 @@ uint64_t mix(uint64_t h) {
     return h;
 }
 
-// Of a pile that no card ever leaves, the top card alone: the cards below it can
-// never be moved, shown on top again or looked at by any rule.
-uint64_t pile_hash(const Pile* pile, bool top_only) {
+// The hash of a pile's cards from its bottom up to `end` (null: all of them), then
+// of the chain of cards from `extra` on (null: none) as if they lay there, or with
+// `alone` of that one card face up. Of a pile that no card ever leaves, the top card
+// alone: the cards below it can never be moved, shown on top again or looked at by
+// any rule.
+uint64_t pile_hash(const Pile* pile, bool top_only, const Card* end = nullptr,
+                   const Card* extra = nullptr, bool alone = false) {
     bool stock = pile_kind(pile) == PileKind::stock;
     uint64_t h = 0x9e3779b97f4a7c15ULL;
-    const Card* first = pile->cards->next;
-    if (top_only && first) first = last_card(pile->cards);
-    for (const Card* c = first; c; c = c->next) {
+    auto add = [&h, stock](const Card* c, uint64_t face) {
         // Cards in a stock count as face down whatever their flag.
-        uint64_t face = stock ? 0 : c->face_up;
+        if (stock) face = 0;
         h = (h ^ (uint64_t{c->suit} << 9 | uint64_t{c->rank} << 1 | face)) * 0x100000001b3ULL;
         h = (h << 7) | (h >> 57);
+    };
+    const Card* last = extra; // the last card of `extra` that counts
+    if (extra && !alone)
+        while (last->next)
+            last = last->next;
+    if (top_only) {
+        const Card* top = last ? last : end ? end->prev : last_card(pile->cards);
+        if (!is_placeholder(top)) add(top, alone ? 1 : top->face_up);
+    } else {
+        for (const Card* c = pile->cards->next; c != end; c = c->next)
+            add(c, c->face_up);
+        for (const Card* c = extra; c; c = c == last ? nullptr : c->next)
+            add(c, alone ? 1 : c->face_up);
     }
     // Redeals matter only while they are limited.
     if (stock && pile->rule->redeal >= 0) h ^= mix(uint64_t(pile->redeals) + 1);
@@ -42,17 +57,21 @@ uint64_t pile_hash(const Pile* pile, bool top_only) {
 
 // The cards of a cycling stock and its waste in the order they are dealt: the
 // waste from its bottom, then the stock from its top. Where the pass has reached
-// does not count.
-uint64_t cycle_hash(const Pile* stock, const Pile* waste) {
+// does not count. `skip` is a card left out, and with `above` the waste's cards
+// above it as well.
+uint64_t cycle_hash(const Pile* stock, const Pile* waste, const Card* skip = nullptr,
+                    bool above = false) {
     uint64_t h = 0x51afd7ed558ccd1fULL;
     auto add = [&h](const Card* c) {
         h = (h ^ (uint64_t{c->suit} << 8 | c->rank)) * 0x100000001b3ULL;
         h = (h << 7) | (h >> 57);
     };
-    for (const Card* c = waste->cards->next; c; c = c->next)
-        add(c);
+    for (const Card* c = waste->cards->next; c; c = c->next) {
+        if (c == skip && above) break;
+        if (c != skip) add(c);
+    }
     for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev)
-        add(c);
+        if (c != skip) add(c);
     return mix(h);
 }
 
@@ -191,6 +210,26 @@ void hash_piles(PositionKey& key) {
             key.hashes[i] = hash_slot(key, i);
             key.total += share(key, i, key.hashes[i]);
         }
+}
+
+uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Card* card,
+                              bool pass_card) {
+    uint32_t ss = slot_of(key, s), sd = slot_of(key, d);
+    bool cycle = key.cycle_stock >= 0;
+    if (cycle && static_cast<int>(sd) == key.cycle_stock) return 0;
+    if (ss == sd) return 0;
+    uint64_t from;
+    if (cycle && static_cast<int>(ss) == key.cycle_stock) {
+        if (static_cast<int>(s) == key.cycle_stock && !pass_card) return 0;
+        from = cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste], card, !pass_card);
+    } else {
+        from = pile_hash(key.piles[ss], key.top_only[ss], card);
+    }
+    uint64_t to = pile_hash(key.piles[sd], key.top_only[sd], nullptr, card, pass_card);
+    uint64_t total = key.total;
+    total += share(key, ss, from) - share(key, ss, key.hashes[ss]);
+    total += share(key, sd, to) - share(key, sd, key.hashes[sd]);
+    return finish(total);
 }
 
 uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b) {

@@ -40,6 +40,13 @@ bool same_play_rules(const PileRule& a, const PileRule& b);
 uint64_t position_hash(PositionKey& key);
 // Keeps each pile's hash of the current position for position_hash_after.
 void hash_piles(PositionKey& key);
+// The hash of the position after `card` and the cards above it move from pile s onto
+// pile d, worked out before the move from the piles as hash_piles last saw them; 0
+// where it cannot be told so (a move onto a cycling stock or its waste). With
+// `pass_card`, the card is a cycling stock's or waste's card that the pass brings to
+// the waste's top, where it lies now: it leaves alone, face up.
+uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Card* card,
+                              bool pass_card = false);
 // The hash of a position that differs from the one hash_piles last saw in piles a and
 // b alone (b may be a), without hashing the other piles again.
 uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b);

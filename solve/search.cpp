@@ -142,9 +142,11 @@ enum class Expand : uint8_t { done, won, full, fault };
 
 // Keeps the position the table is in, reached from node `parent` by `turns` stock
 // steps and `action`, as a node waiting to be expanded unless it was met before.
-Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns) {
+// `hash` is the position's, when it was worked out before the action (else 0).
+Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns,
+                 uint64_t hash = 0) {
     bool won = is_won(s.table);
-    Insert added = won ? Insert::added : remember(s, hash_after(s, action));
+    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action));
     if (added == Insert::full) return Expand::full;
     if (added == Insert::present) return Expand::done;
     // A full heap grows to twice its size, the old array held until it is copied.
@@ -175,10 +177,13 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             s.safe.dead[card_id(card)])
             continue;
+        // A move to a position met before is not worth making.
+        uint64_t hash = card ? position_hash_moving(s.key, a.source, a.dest, card) : 0;
+        if (hash && visited_contains(s.visited, hash)) continue;
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
-        Expand e = add_child(s, parent, a, turns);
+        Expand e = add_child(s, parent, a, turns, hash);
         undo();
         if (e != Expand::done) return e;
     }
@@ -222,6 +227,35 @@ bool cycle_home(Search& s, uint32_t parent, Expand& e) {
     return true;
 }
 
+// Tries the moves of a cycling stock's pass, dealing up to a move's step only when it
+// leads to a position not met before.
+Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) {
+    auto waste = static_cast<uint32_t>(s.key.cycle_waste);
+    Pile* waste_pile = s.piles[waste];
+    Expand e = Expand::done;
+    uint16_t steps = 0;
+    for (const PassMove& m : moves) {
+        uint64_t hash = position_hash_moving(s.key, waste, m.dest, m.card, true);
+        if (hash && visited_contains(s.visited, hash)) continue;
+        while (steps < m.step && apply_action(stock_step(s), s.piles, s.table))
+            steps++;
+        Card* card = last_card(waste_pile->cards);
+        if (steps < m.step || card != m.card) {
+            e = Expand::fault; // the pass deals otherwise than its cards lie
+            break;
+        }
+        Action move{ActionKind::move, waste, m.dest,
+                    static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
+        if (!move_cards(s.piles[m.dest], card, waste_pile, s.table)) continue;
+        e = add_child(s, parent, move, steps, hash);
+        undo();
+        if (e != Expand::done) break;
+    }
+    for (; steps > 0; steps--)
+        undo();
+    return e;
+}
+
 // Tries every candidate action of the current position; each one that leads to a
 // position not met before becomes a node waiting to be expanded. With a cycling
 // stock, the waste's moves are tried at every step of a whole pass as well.
@@ -249,9 +283,9 @@ Expand expand(Search& s) {
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     bool counts_in_pass = s.piles[s.key.cycle_stock]->rule->win_rank != RankRule::none ||
                           s.piles[waste]->rule->win_rank != RankRule::none;
-    if (!counts_in_pass)
-        pass =
-            static_cast<uint16_t>(steps_worth_taking(s.piles, s.moves, tops, stock, waste, pass));
+    static thread_local std::vector<PassMove> pass_list;
+    if (!counts_in_pass && pass_moves(s.piles, s.moves, tops, stock, waste, pass, pass_list))
+        return try_pass(s, parent, pass_list);
     uint16_t steps = 0;
     while (e == Expand::done && steps < pass) {
         Action step = stock_step(s);

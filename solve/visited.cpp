@@ -19,13 +19,6 @@ bool place(uint64_t* slots, size_t capacity, uint64_t hash) {
     }
 }
 
-bool contains(const VisitedSet& set, uint64_t hash) {
-    size_t mask = set.capacity - 1;
-    for (size_t i = hash & mask; set.slots[i]; i = (i + 1) & mask)
-        if (set.slots[i] == hash) return true;
-    return false;
-}
-
 bool grow(VisitedSet& set) {
     size_t bigger = set.capacity * 2;
     // While rehashing, the old table and the new one are held together.
@@ -41,6 +34,13 @@ bool grow(VisitedSet& set) {
 
 } // namespace
 
+bool visited_contains(const VisitedSet& set, uint64_t hash) {
+    size_t mask = set.capacity - 1;
+    for (size_t i = hash & mask; set.slots[i]; i = (i + 1) & mask)
+        if (set.slots[i] == hash) return true;
+    return false;
+}
+
 VisitedSet make_visited_set(size_t budget) {
     VisitedSet set;
     set.budget = budget;
@@ -55,7 +55,7 @@ VisitedSet make_visited_set(size_t budget) {
 Insert visited_insert(VisitedSet& set, uint64_t hash) {
     // Grow at three quarters; past that, fill up to nine tenths before giving up.
     if (set.count * 4 >= set.capacity * 3 && !grow(set) && set.count * 10 >= set.capacity * 9)
-        return contains(set, hash) ? Insert::present : Insert::full;
+        return visited_contains(set, hash) ? Insert::present : Insert::full;
     if (!place(set.slots.get(), set.capacity, hash)) return Insert::present;
     set.count++;
     return Insert::added;

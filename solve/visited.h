@@ -22,6 +22,8 @@ struct VisitedSet {
 VisitedSet make_visited_set(size_t budget);
 // Adds a hash (never 0); `full` when the budget leaves no room for it.
 Insert visited_insert(VisitedSet& set, uint64_t hash);
+// True when the hash was added before.
+bool visited_contains(const VisitedSet& set, uint64_t hash);
 // Bytes held by the table now.
 inline size_t visited_bytes(const VisitedSet& set) {
     return set.capacity * sizeof(uint64_t);

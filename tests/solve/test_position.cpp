@@ -102,24 +102,43 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 
 // The hash of a child found from its parent's pile hashes, as the search finds it,
 // against the hash of the whole position, along a walk through each game; on a
-// cycling stock after some of its pass has been dealt as well.
+// cycling stock after some of its pass has been dealt as well. A move's hash is also
+// worked out before it is made: for a card of the pass, both from the position the
+// pass starts from and from the step that brings it to the waste's top.
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
-    for (const char* name : {"cycle", "twosuit", "sprawl", "spread", "runs", "jammed"}) {
+    for (const char* name : {"cycle", "twosuit", "sprawl", "spread", "runs", "jammed", "putt"}) {
         SCOPED_TRACE(name);
         SolveDeal deal(game(name), 2);
         std::vector<Pile*> piles = table_piles(deal.table);
         PositionKey key = make_position_key(deal.table);
         MoveTable moves = make_move_table(piles, key.group);
+        for (uint32_t i = 0; i < piles.size(); i++)
+            key.top_only[i] = pile_kind(piles[i]) != PileKind::stock &&
+                              pile_kind(piles[i]) != PileKind::waste && never_left(moves, i);
         std::vector<Candidate> candidates;
+        std::vector<uint64_t> before; // per candidate, worked out before the pass
         Tops tops;
-        int checked = 0;
+        int checked = 0, predicted = 0;
         // Each candidate move or turn the engine takes, from the hashed position.
-        auto check = [&] {
-            for (const auto& [a, card] : candidates) {
+        auto check = [&](bool pass) {
+            for (size_t k = 0; k < candidates.size(); k++) {
+                const auto& [a, card] = candidates[k];
                 if (a.kind != ActionKind::move && a.kind != ActionKind::turn_up) continue;
+                bool from_pass = pass && static_cast<int>(a.source) == key.cycle_waste;
+                uint64_t ahead = a.kind == ActionKind::move
+                                     ? position_hash_moving(key, a.source, a.dest, card, from_pass)
+                                     : 0;
                 if (!apply_action(a, piles, deal.table)) continue; // candidates may be refused
                 uint32_t other = a.kind == ActionKind::move ? a.dest : a.source;
-                EXPECT_EQ(position_hash_after(key, a.source, other), position_hash(key));
+                uint64_t whole = position_hash(key);
+                EXPECT_EQ(position_hash_after(key, a.source, other), whole);
+                if (ahead) {
+                    EXPECT_EQ(ahead, whole);
+                    predicted++;
+                }
+                if (k < before.size() && before[k]) {
+                    EXPECT_EQ(before[k], whole);
+                }
                 checked++;
                 undo();
             }
@@ -128,17 +147,35 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
             hash_piles(key);
             find_tops(piles, tops);
             candidate_actions(piles, moves, tops, candidates);
-            check();
+            check(false);
             if (key.cycle_stock >= 0) {
                 auto stock = static_cast<uint32_t>(key.cycle_stock);
-                uint32_t turns = step % 4;
-                for (uint32_t t = 0; t < turns; t++)
-                    ASSERT_TRUE(apply_action(stock_action(piles, stock), piles, deal.table));
-                find_tops(piles, tops);
-                waste_moves(piles, moves, static_cast<uint32_t>(key.cycle_waste), tops, candidates);
-                check();
-                for (uint32_t t = 0; t < turns; t++)
-                    undo();
+                auto waste = static_cast<uint32_t>(key.cycle_waste);
+                // At every step of the pass, through the redeal into the waste's cards.
+                for (uint32_t turns = 1; turns <= static_cast<uint32_t>(cycle_cards(key));
+                     turns++) {
+                    auto turn = [&](bool forth) {
+                        for (uint32_t t = 0; t < turns; t++)
+                            if (forth)
+                                ASSERT_TRUE(
+                                    apply_action(stock_action(piles, stock), piles, deal.table));
+                            else
+                                undo();
+                    };
+                    turn(true);
+                    find_tops(piles, tops);
+                    waste_moves(piles, moves, waste, tops, candidates);
+                    turn(false);
+                    before.clear();
+                    for (const auto& [a, card] : candidates)
+                        before.push_back(a.source == waste ? position_hash_moving(
+                                                                 key, a.source, a.dest, card, true)
+                                                           : 0);
+                    turn(true);
+                    check(true);
+                    before.clear();
+                    turn(false);
+                }
             }
             // On along the walk: some candidate the engine takes, or the stock.
             find_tops(piles, tops);
@@ -150,6 +187,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
             if (!moved) break;
         }
         EXPECT_GT(checked, 0);
+        EXPECT_GT(predicted, 0);
         clear_history();
     }
 }
