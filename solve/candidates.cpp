@@ -13,16 +13,16 @@ bool takes_groups_automatically(const Pile& pile) {
     return pile_kind(&pile) == PileKind::foundation && pile.rule->move_group != MoveGroup::one;
 }
 
-// A card's place among the 52 of a deck, suit by suit; -1 for any other record.
+constexpr uint8_t SUITS[] = {HEART, DIAMOND, SPADE, CLUB};
+
+} // namespace
+
 int deck_index(const Card* card) {
     constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
     int s = card->suit < 16 ? SLOT[card->suit] : -1;
     return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
 }
 
-constexpr uint8_t SUITS[] = {HEART, DIAMOND, SPADE, CLUB};
-
-// What refused_on_card says of every card on every top card, as bits.
 MoveTable::Takes takes_of(const PileRule& rule) {
     MoveTable::Takes takes{};
     Card top, card;
@@ -42,6 +42,8 @@ MoveTable::Takes takes_of(const PileRule& rule) {
     }
     return takes;
 }
+
+namespace {
 
 // Marks a top card that the table does not know: refused_on_card is asked then.
 constexpr uint64_t ASK = uint64_t{1} << 63;

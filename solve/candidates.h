@@ -35,6 +35,12 @@ struct MoveTable {
     std::vector<int> group;                     // per pile: its group of interchangeable piles
 };
 
+// A card's place among the 52 of a deck, suit by suit; -1 for any other record.
+int deck_index(const Card* card);
+// What refused_on_card says of each of the 52 cards on each of them, and on an empty
+// place (the last entry), as bits.
+MoveTable::Takes takes_of(const PileRule& rule);
+
 // `group` per pile, -1 for none, as the position key has it.
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);
 

@@ -19,6 +19,7 @@ bool builds(RankRule rank) {
 struct Goal {
     const PileRule* rule;
     const Card* top; // null when empty
+    const MoveTable::Takes* wants;
 };
 
 // True when the card could go next onto the goal, by the pile's own rule for its
@@ -44,9 +45,14 @@ const PileRule& run_rule(const PileRule& rule) {
     return building.valid_group ? *building.valid_group : building;
 }
 
-bool built_on(const Card* c, const PileRule& rule) {
-    return !is_placeholder(c->prev) && c->prev->face_up && suit_fits(c, c->prev, rule.next_suit) &&
-           rank_fits(c, c->prev, rule.next_rank);
+// True when the card lies on a face-up card that the rule builds it on; `takes` is
+// the rule's table.
+bool built_on(const Card* c, const PileRule& rule, const MoveTable::Takes& takes) {
+    const Card* below = c->prev;
+    if (is_placeholder(below) || !below->face_up) return false;
+    int b = deck_index(below), i = deck_index(c);
+    if (b >= 0 && i >= 0) return takes[b] >> i & 1;
+    return suit_fits(c, below, rule.next_suit) && rank_fits(c, below, rule.next_rank);
 }
 
 // True when the tableau piles build by rank: there a dealt card covers cards that
@@ -64,15 +70,33 @@ bool tableau_builds(const std::vector<Pile*>& piles) {
 // on piles that count for victory, the cards above those that could go there next,
 // cards built on each other by their pile's own rule, empty piles to work with;
 // face-down cards and cards on piles that must end empty count against.
-int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
+int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure) {
     static thread_local std::vector<Goal> goals;
     goals.clear();
-    for (const Pile* pile : piles)
-        // A goal that takes whole runs at once waits for a run, not for one card.
-        if (counts_for_victory(*pile->rule) && pile->rule->move_group != MoveGroup::all)
-            goals.push_back({pile->rule, pile_empty(pile) ? nullptr : last_card(pile->cards)});
+    // The cards some goal takes next, where every goal's table knows its top card.
+    uint64_t wanted = 0;
+    bool known = true;
+    for (size_t i = 0; i < piles.size(); i++) {
+        const Pile* pile = piles[i];
+        if (!measure.wants[i]) continue;
+        const Card* top = pile_empty(pile) ? nullptr : last_card(pile->cards);
+        goals.push_back({pile->rule, top, measure.wants[i]});
+        int t = top ? deck_index(top) : 52;
+        if (t < 0 || (top && !top->face_up))
+            known = false;
+        else
+            wanted |= (*measure.wants[i])[t];
+    }
+    auto wanted_next = [&](const Card* c) {
+        int i = deck_index(c);
+        if (known && i >= 0) return (wanted >> i & 1) != 0;
+        for (const Goal& goal : goals)
+            if (wanted_by(c, goal)) return true;
+        return false;
+    };
     int value = 0;
-    for (const Pile* pile : piles) {
+    for (size_t p = 0; p < piles.size(); p++) {
+        const Pile* pile = piles[p];
         const PileRule& rule = *pile->rule;
         if (rule.kind == PileKind::stock) {
             if (rule.to == PileKind::tableau && tableau_builds(piles))
@@ -99,19 +123,39 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
             above--;
             if (!c->face_up)
                 value -= w.face_down;
-            else if (built && built_on(c, runs))
+            else if (built && built_on(c, runs, *measure.runs[p]))
                 value += stricter ? w.run : w.built;
-            else if (stricter && built_on(c, building))
+            else if (stricter && built_on(c, building, *measure.building[p]))
                 value += w.placed;
-            if (above > 0)
-                for (const Goal& goal : goals)
-                    if (wanted_by(c, goal)) {
-                        value -= w.buried * above;
-                        break;
-                    }
+            if (above > 0 && wanted_next(c)) value -= w.buried * above;
         }
     }
     return value;
+}
+
+Measure make_measure(const std::vector<Pile*>& piles) {
+    Measure m;
+    std::vector<const PileRule*> tabled; // the rule of each of m.tables
+    auto table = [&](const PileRule& rule) {
+        for (size_t r = 0; r < tabled.size(); r++)
+            if (tabled[r] == &rule) return static_cast<const MoveTable::Takes*>(m.tables[r].get());
+        tabled.push_back(&rule);
+        m.tables.push_back(std::make_unique<MoveTable::Takes>(takes_of(rule)));
+        return static_cast<const MoveTable::Takes*>(m.tables.back().get());
+    };
+    for (const Pile* pile : piles) {
+        const PileRule& rule = *pile->rule;
+        // A goal that takes whole runs at once waits for a run, not for one card.
+        bool goal = counts_for_victory(rule) && rule.move_group != MoveGroup::all;
+        m.wants.push_back(goal ? table(rule) : nullptr);
+        m.runs.push_back(table(run_rule(rule)));
+        m.building.push_back(table(building_rule(rule)));
+    }
+    return m;
+}
+
+int evaluate(const std::vector<Pile*>& piles, const Weights& w) {
+    return evaluate(piles, w, make_measure(piles));
 }
 
 } // namespace qarn

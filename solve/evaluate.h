@@ -3,9 +3,11 @@
 // the search different orders to try.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/table.h"
+#include "solve/candidates.h"
 
 namespace qarn {
 
@@ -30,6 +32,19 @@ struct Weights {
 // or any).
 bool counts_for_victory(const PileRule& rule);
 
+// What the measure reads of the rules, tabled once per deal: per pile, the cards that
+// a pile counting for victory takes next, and the cards that count as built on each
+// card by its runs' rule and by its building rule (see MoveTable::Takes).
+struct Measure {
+    std::vector<const MoveTable::Takes*> wants; // null for a pile that does not count
+    std::vector<const MoveTable::Takes*> runs, building;
+    std::vector<std::unique_ptr<MoveTable::Takes>> tables;
+};
+
+Measure make_measure(const std::vector<Pile*>& piles);
+
+int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure);
+// The same, with the rules tabled for this call alone.
 int evaluate(const std::vector<Pile*>& piles, const Weights& w);
 
 } // namespace qarn

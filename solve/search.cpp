@@ -53,6 +53,7 @@ struct Search {
     PositionKey key;
     SafeHome safe;
     const MoveTable& moves;
+    const Measure& measure;
     VisitedSet visited;
     std::deque<Node> nodes;       // node 0 is the deal
     std::vector<Waiting> waiting; // a heap
@@ -161,7 +162,7 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
         s.waiting.push_back({0, node});
         return Expand::won;
     }
-    s.waiting.push_back({evaluate(s.piles, *s.weights), node});
+    s.waiting.push_back({evaluate(s.piles, *s.weights, s.measure), node});
     std::push_heap(s.waiting.begin(), s.waiting.end());
     return Expand::done;
 }
@@ -388,6 +389,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     PositionKey key = make_position_key(table);
     SafeHome safe = make_safe_home(piles);
     MoveTable moves = make_move_table(piles, key.group);
+    Measure measure = make_measure(piles);
     // A pile that no card ever leaves counts by its top card alone. A redeal takes a
     // waste back, and a stock's cards are dealt off it, so neither is such a pile.
     for (uint32_t i = 0; i < piles.size(); i++) {
@@ -414,6 +416,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  key,
                  safe,
                  moves,
+                 measure,
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},
