@@ -17,12 +17,6 @@ constexpr uint8_t SUITS[] = {HEART, DIAMOND, SPADE, CLUB};
 
 } // namespace
 
-int deck_index(const Card* card) {
-    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
-    int s = card->suit < 16 ? SLOT[card->suit] : -1;
-    return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
-}
-
 MoveTable::Takes takes_of(const PileRule& rule) {
     MoveTable::Takes takes{};
     Card top, card;
@@ -72,7 +66,7 @@ bool may_take_on(const Pile* destination, const Card* top, const Card* card, con
 
 // Every move of a card of `s` with the cards above it; `tops` holds the top cards.
 void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t s, std::vector<Candidate>& out) {
+                uint32_t s, std::vector<Candidate>& out, uint32_t only = UINT32_MAX) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
     static thread_local std::vector<uint64_t> takes;
@@ -108,6 +102,7 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
             const MoveTable::Destination& to = destinations[k];
             if (!whole_choice && !to.takes_groups) continue;
             uint32_t d = to.pile;
+            if (only != UINT32_MAX && d != only) continue;
             if (known ? !(takes[k] >> ci & 1) : !takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];
@@ -157,6 +152,65 @@ bool never_left(const MoveTable& table, uint32_t pile) {
         for (uint64_t cards : *to.takes)
             if (cards) return false;
     return true;
+}
+
+namespace {
+
+// True when `wide` takes on every top card every card that `narrow` takes.
+bool takes_all_of(const MoveTable::Takes& wide, const MoveTable::Takes& narrow) {
+    for (size_t t = 0; t < wide.size(); t++)
+        if (narrow[t] & ~wide[t]) return false;
+    return true;
+}
+
+const MoveTable::Destination* destination(const MoveTable& table, uint32_t source, uint32_t pile) {
+    for (const MoveTable::Destination& to : table.from[source])
+        if (to.pile == pile) return &to;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const MoveTable& table,
+                                     uint32_t waste) {
+    std::vector<char> delayed(piles.size(), 0);
+    if (piles[waste]->rule->from != PileKind::stock || table.groups_taken[waste]) return {};
+    bool cells = false;
+    for (const Pile* pile : piles)
+        cells = cells || pile_kind(pile) == PileKind::cell;
+    bool any = false;
+    for (const MoveTable::Destination& to : table.from[waste])
+        if (pile_kind(piles[to.pile]) == PileKind::tableau &&
+            piles[to.pile]->rule->win_rank == RankRule::none)
+            delayed[to.pile] = 1, any = true;
+    for (uint32_t d = 0; d < piles.size() && any; d++) {
+        if (!delayed[d]) continue;
+        const MoveTable::Takes& placed = *destination(table, waste, d)->takes;
+        for (const MoveTable::Destination& to : table.from[d]) {
+            const MoveTable::Destination* direct = destination(table, waste, to.pile);
+            MoveGroup group = to.rule->move_group;
+            bool runs = group != MoveGroup::one || cells;
+            bool fine =
+                direct && takes_all_of(*direct->takes, *to.takes) && group != MoveGroup::all;
+            if (pile_kind(piles[to.pile]) == PileKind::tableau)
+                fine = fine && takes_all_of(*direct->takes, placed);
+            else
+                fine = fine && !runs;
+            if (!fine) return {};
+        }
+    }
+    if (!any) return {};
+    return delayed;
+}
+
+void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
+                uint32_t d, std::vector<Candidate>& out) {
+    out.clear();
+    for (uint32_t s = 0; s < piles.size(); s++) {
+        PileKind kind = pile_kind(piles[s]);
+        if (s != d && kind != PileKind::stock && kind != PileKind::waste)
+            moves_from(piles, table, tops, s, out, d);
+    }
 }
 
 void find_tops(const std::vector<Pile*>& piles, Tops& tops) {

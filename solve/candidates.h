@@ -36,7 +36,11 @@ struct MoveTable {
 };
 
 // A card's place among the 52 of a deck, suit by suit; -1 for any other record.
-int deck_index(const Card* card);
+inline int deck_index(const Card* card) {
+    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
+    int s = card->suit < 16 ? SLOT[card->suit] : -1;
+    return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
+}
 // What refused_on_card says of each of the 52 cards on each of them, and on an empty
 // place (the last entry), as bits.
 MoveTable::Takes takes_of(const PileRule& rule);
@@ -47,6 +51,16 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
 // True when no pile may ever take a card from this one.
 bool never_left(const MoveTable& table, uint32_t pile);
 
+// Per pile, 1 where a card that a cycling stock's waste puts on it may as well wait
+// until a card is to go onto it in turn: until then it only covers the card below
+// and could come from the stock at any time. Empty where the rules give no such
+// pile. It holds where a card taken off such a pile could as well have come from the
+// waste, and where a run carried off with it could take it from the waste where it
+// went: then a winning line keeps winning with each such card dealt just before a
+// card goes onto it.
+std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const MoveTable& table,
+                                     uint32_t waste);
+
 // The top card of each pile, its placeholder when the pile is empty, in table order.
 using Tops = std::vector<const Card*>;
 void find_tops(const std::vector<Pile*>& piles, Tops& tops);
@@ -54,6 +68,10 @@ void find_tops(const std::vector<Pile*>& piles, Tops& tops);
 // A quick look at what move_cards judges first: the piles a destination takes
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);
+
+// The moves that put a card onto pile d, from every pile but a stock or a waste.
+void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
+                uint32_t d, std::vector<Candidate>& out);
 
 // The actions to try from the table's position, those a player can choose: a
 // face-down top card to turn up (alone, since turning up only adds moves), else every

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <span>
 
 #include "engine/actions.h"
 #include "engine/history.h"
@@ -54,6 +55,7 @@ struct Search {
     SafeHome safe;
     const MoveTable& moves;
     const Measure& measure;
+    const std::vector<char>& delayed; // per pile: delayed_placements
     VisitedSet visited;
     std::deque<Node> nodes;       // node 0 is the deal
     std::vector<Waiting> waiting; // a heap
@@ -167,6 +169,70 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
     return Expand::done;
 }
 
+// True for a move of a card off a cycling stock's waste onto a pile where it may wait
+// until a card goes onto it.
+bool placement_waits(const Search& s, const Action& a) {
+    return !s.delayed.empty() && static_cast<int>(a.source) == s.key.cycle_waste &&
+           s.delayed[a.dest];
+}
+
+// The table is in the position that a card from the waste put on a pile leads to,
+// reached from node `from` by `turns` stock steps and `move`. That position is not
+// kept: only the moves that put a card onto the placed one are worth making from it
+// (a card from the waste again waits for its own), and each of their positions
+// becomes a child, through a node for the placement that is never expanded itself.
+Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turns) {
+    if (is_won(s.table)) return add_child(s, from, move, turns);
+    uint32_t d = move.dest;
+    auto stock = static_cast<uint32_t>(s.key.cycle_stock);
+    auto waste = static_cast<uint32_t>(s.key.cycle_waste);
+    Pile* waste_pile = s.piles[waste];
+    std::vector<Candidate> onto;
+    std::vector<PassMove> pass;
+    Tops tops;
+    find_tops(s.piles, tops);
+    moves_onto(s.piles, s.moves, tops, d, onto);
+    // The waste's top as it is, then each card its pass brings up.
+    if (!pile_empty(waste_pile) && may_take(s.piles[d], tops[waste], waste_pile))
+        pass.push_back({0, d, tops[waste]});
+    std::vector<PassMove> all;
+    pass_moves(s.piles, s.moves, tops, stock, waste, static_cast<uint32_t>(cycle_cards(s.key)),
+               all);
+    for (const PassMove& m : all)
+        if (m.dest == d) pass.push_back(m);
+    if (onto.empty() && pass.empty()) return Expand::done;
+    s.nodes.push_back({from, s.nodes[from].depth + turns + 1u, move, turns});
+    auto placed = static_cast<uint32_t>(s.nodes.size() - 1);
+    Expand e = Expand::done;
+    for (const auto& [a, card] : onto) {
+        if (s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
+            s.safe.dead[card_id(card)])
+            continue;
+        if (!move_cards(s.piles[d], card, s.piles[a.source], s.table)) continue;
+        e = add_child(s, placed, a, 0, position_hash(s.key));
+        undo();
+        if (e != Expand::done) return e;
+    }
+    for (const PassMove& m : pass) {
+        uint16_t steps = 0;
+        while (steps < m.step && apply_action(stock_step(s), s.piles, s.table))
+            steps++;
+        Card* card = last_card(waste_pile->cards);
+        if (steps < m.step || card != m.card) e = Expand::fault;
+        Action next{ActionKind::move, waste, d,
+                    static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
+        if (e == Expand::done && move_cards(s.piles[d], card, waste_pile, s.table)) {
+            e = add_placement(s, placed, next, steps);
+            undo();
+        }
+        for (; steps > 0; steps--)
+            undo();
+        if (e != Expand::done) return e;
+    }
+    if (s.nodes.size() == placed + 1u) s.nodes.pop_back(); // no child came through it
+    return e;
+}
+
 // Tries each candidate from the current position, reached from node `parent` by
 // `turns` stock steps.
 Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint32_t parent,
@@ -184,7 +250,8 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
-        Expand e = add_child(s, parent, a, turns, hash);
+        Expand e = card && placement_waits(s, a) ? add_placement(s, parent, a, turns)
+                                                 : add_child(s, parent, a, turns, hash);
         undo();
         if (e != Expand::done) return e;
     }
@@ -248,7 +315,8 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
         Action move{ActionKind::move, waste, m.dest,
                     static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
         if (!move_cards(s.piles[m.dest], card, waste_pile, s.table)) continue;
-        e = add_child(s, parent, move, steps, hash);
+        e = placement_waits(s, move) ? add_placement(s, parent, move, steps)
+                                     : add_child(s, parent, move, steps, hash);
         undo();
         if (e != Expand::done) break;
     }
@@ -316,16 +384,27 @@ Expand expand(Search& s) {
 struct Attempt {
     Weights weights;
     uint64_t positions; // 0: no limit
+    bool waiting;       // cards from a cycling stock's waste wait for their use
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
 // for the stock: deals of one suit, where every built card is a run card, often go
 // faster so.
+constexpr Weights FIRST{100, 15, 20, 5, 10, 30, 60, 5, 20};
+constexpr Weights SECOND{100, 15, 20, 5, 3, 30, 60, 5, 20};
+constexpr Weights THIRD{100, 0, 20, 5, 10, 30, 5, 0, 0};
+constexpr Weights LAST{100, 40, 20, 20, 30, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS[] = {
-    {{100, 15, 20, 5, 10, 30, 60, 5, 20}, 150000},
-    {{100, 15, 20, 5, 3, 30, 60, 5, 20}, 150000},
-    {{100, 0, 20, 5, 10, 30, 5, 0, 0}, 150000},
-    {{100, 40, 20, 20, 30, 30, 60, 5, 20}, 0},
+    {FIRST, 150000, false},
+    {SECOND, 150000, false},
+    {THIRD, 150000, false},
+    {LAST, 0, false},
+};
+// Where cards from the waste may wait for their use: far fewer positions to examine,
+// which decides deals that cannot be won, but some winning lines are found later.
+constexpr Attempt ATTEMPTS_WAITING[] = {
+    {FIRST, 150000, false}, {SECOND, 150000, false}, {THIRD, 150000, false},
+    {FIRST, 150000, true},  {LAST, 300000, false},   {LAST, 0, true},
 };
 
 // One search from the dealt position until it ends or the deadline passes; the table
@@ -409,7 +488,16 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
             return result;
         }
     }
-    for (const Attempt& attempt : ATTEMPTS) {
+    // Where cards from the waste may wait for their use, the orders are tried first as
+    // they are and then with the waiting placements.
+    std::vector<char> delayed;
+    if (key.cycle_stock >= 0)
+        delayed = delayed_placements(piles, moves, static_cast<uint32_t>(key.cycle_waste));
+    static const std::vector<char> none;
+    std::span<const Attempt> attempts(ATTEMPTS);
+    if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
+    for (const Attempt& attempt : attempts) {
+        if (limits.waiting_only && !delayed.empty() && !attempt.waiting) continue;
         clear_history();
         Search s{table,
                  piles,
@@ -417,6 +505,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  safe,
                  moves,
                  measure,
+                 attempt.waiting ? delayed : none,
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},

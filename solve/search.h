@@ -17,6 +17,9 @@ namespace qarn {
 struct SearchLimits {
     size_t memory_bytes = size_t{256} << 20; // what the search may hold
     double seconds = 10;
+    // Only the orders in which cards from a cycling stock's waste wait for their use,
+    // where the rules allow it (for tests of that search).
+    bool waiting_only = false;
 };
 
 // fault: the engine refused an action it had accepted from the same position, which

@@ -100,6 +100,13 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
         SafeHome safe = make_safe_home(table_piles(deal.table));
         EXPECT_TRUE(safe.applies);
         EXPECT_TRUE(make_lock_rules(table_piles(deal.table), safe).applies);
+        std::vector<Pile*> twosuit = table_piles(deal.table);
+        PositionKey key = make_position_key(deal.table);
+        std::vector<char> waiting = delayed_placements(twosuit, make_move_table(twosuit, key.group),
+                                                       static_cast<uint32_t>(key.cycle_waste));
+        ASSERT_EQ(waiting.size(), twosuit.size());
+        for (uint32_t i = 0; i < twosuit.size(); i++)
+            EXPECT_EQ(waiting[i], pile_kind(twosuit[i]) == PileKind::tableau) << i;
         SolveDeal putt(game("putt"), 1);
         std::vector<Pile*> piles = table_piles(putt.table);
         MoveTable moves = make_move_table(piles, make_position_key(putt.table).group);
@@ -110,18 +117,24 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
         int won = 0, lost = 0;
         for (uint16_t seed = 1; seed <= 60; seed++) {
             SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-            SolveDeal deal(game(name), seed);
-            SearchResult r = search_deal(deal.table, {});
-            ASSERT_TRUE(r.outcome == SearchOutcome::won ||
-                        r.outcome == SearchOutcome::not_winnable);
-            clear_history();
             SolveDeal fresh(game(name), seed);
             size_t positions = 0;
             bool winnable = winnable_without_shortcuts(fresh.table, positions);
-            EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
-            // Whole, the search meets fewer positions than there are.
-            if (!winnable) {
-                EXPECT_LT(r.positions, positions);
+            clear_history();
+            // As it searches first, and with cards from the waste waiting for their use.
+            for (bool waiting : {false, true}) {
+                SolveDeal deal(game(name), seed);
+                SearchLimits limits;
+                limits.waiting_only = waiting;
+                SearchResult r = search_deal(deal.table, limits);
+                ASSERT_TRUE(r.outcome == SearchOutcome::won ||
+                            r.outcome == SearchOutcome::not_winnable);
+                EXPECT_EQ(r.outcome == SearchOutcome::won, winnable) << waiting;
+                // Whole, the search meets fewer positions than there are.
+                if (!winnable) {
+                    EXPECT_LT(r.positions, positions);
+                }
+                clear_history();
             }
             (winnable ? won : lost)++;
         }
