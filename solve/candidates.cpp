@@ -76,7 +76,8 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     takes.resize(destinations.size());
     uint64_t anywhere = 0; // the cards some destination takes
     for (size_t k = 0; k < destinations.size(); k++) {
-        takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
+        bool wanted = only == UINT32_MAX || destinations[k].pile == only;
+        takes[k] = wanted ? takes_on(destinations[k], tops[destinations[k].pile]) : 0;
         anywhere |= takes[k];
     }
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
