@@ -61,8 +61,19 @@ HistoryEntry::~HistoryEntry() {
 }
 
 HistoryEntry& new_history_entry() {
+    // The newest undone entry's record is used again where it stands alone in its
+    // step: undo followed by a new action is the solver's every step.
+    std::unique_ptr<HistoryEntry>& redo = engine_state.history.redo;
+    std::unique_ptr<HistoryEntry> entry;
+    if (redo && !redo->group_next) {
+        entry = pop(redo); // with neither entries below nor others of its step
+        entry->card = entry->prev = nullptr;
+        entry->face_up = 0;
+        entry->from_pile = entry->to_pile = nullptr;
+        entry->redeal_count = 0;
+    }
     clear_redo();
-    push(engine_state.history.undo, std::make_unique<HistoryEntry>());
+    push(engine_state.history.undo, entry ? std::move(entry) : std::make_unique<HistoryEntry>());
     return *engine_state.history.undo;
 }
 
