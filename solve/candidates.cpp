@@ -255,11 +255,17 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
     static thread_local std::vector<char> empty_tried; // per group, for the card at hand
     const auto& destinations = table.from[waste];
     takes.resize(destinations.size());
-    for (size_t k = 0; k < destinations.size(); k++)
+    uint64_t anywhere = 0; // the cards some destination takes
+    for (size_t k = 0; k < destinations.size(); k++) {
         takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
+        anywhere |= takes[k];
+    }
+    bool known = !(anywhere & ASK);
     uint32_t step = 0;
     auto offer = [&](const Card* c) {
         step++;
+        int i = deck_index(c);
+        if (known && i >= 0 && !(anywhere >> i & 1)) return; // no pile takes it
         empty_tried.assign(piles.size() + 1, 0);
         for (size_t k = 0; k < destinations.size(); k++) {
             const MoveTable::Destination& to = destinations[k];
