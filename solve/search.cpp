@@ -394,9 +394,10 @@ constexpr Weights FIRST{100, 15, 20, 5, 10, 30, 60, 5, 20};
 constexpr Weights SECOND{100, 15, 20, 5, 3, 30, 60, 5, 20};
 constexpr Weights THIRD{100, 0, 20, 5, 10, 30, 5, 0, 0};
 constexpr Weights LAST{100, 40, 20, 20, 30, 30, 60, 5, 20};
-// The last without the weight of buried cards: on the deals that need millions of
-// positions, it wins more of them sooner.
-constexpr Weights UNBURIED{100, 40, 20, 20, 0, 30, 60, 5, 20};
+// The last without the weights of built and of buried cards, so that in a game like
+// Klondike only cards at home, empty piles and face-down cards count. On the deals
+// that need millions of positions it wins more of them sooner.
+constexpr Weights PLAIN{100, 40, 20, 0, 0, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS[] = {
     {FIRST, 150000, false},
     {SECOND, 150000, false},
@@ -407,7 +408,7 @@ constexpr Attempt ATTEMPTS[] = {
 // which decides deals that cannot be won, but some winning lines are found later.
 constexpr Attempt ATTEMPTS_WAITING[] = {
     {FIRST, 150000, false}, {SECOND, 150000, false}, {THIRD, 150000, false},
-    {FIRST, 150000, true},  {LAST, 300000, false},   {UNBURIED, 0, true},
+    {FIRST, 150000, true},  {LAST, 300000, false},   {PLAIN, 0, true},
 };
 
 // One search from the dealt position until it ends or the deadline passes; the table
