@@ -15,10 +15,9 @@ bool takes_groups_automatically(const Pile& pile) {
 
 constexpr uint8_t SUITS[] = {HEART, DIAMOND, SPADE, CLUB};
 
-} // namespace
-
-MoveTable::Takes takes_of(const PileRule& rule) {
-    MoveTable::Takes takes{};
+// What refused_on_card says of every card on every top card, as bits.
+Takes takes_of(const PileRule& rule) {
+    Takes takes{};
     Card top, card;
     for (int t = 0; t <= 52; t++) {
         if (t == 52) {
@@ -35,6 +34,16 @@ MoveTable::Takes takes_of(const PileRule& rule) {
         }
     }
     return takes;
+}
+
+} // namespace
+
+const Takes& rule_table(RuleTables& tables, const PileRule& rule) {
+    for (size_t r = 0; r < tables.rules.size(); r++)
+        if (tables.rules[r] == &rule) return *tables.tables[r];
+    tables.rules.push_back(&rule);
+    tables.tables.push_back(std::make_unique<Takes>(takes_of(rule)));
+    return *tables.tables.back();
 }
 
 namespace {
@@ -120,7 +129,6 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
 
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group) {
     MoveTable table;
-    std::vector<const PileRule*> rules; // those of table.takes
     auto n = static_cast<uint32_t>(piles.size());
     table.from.resize(n);
     table.groups_taken.assign(n, 0);
@@ -133,15 +141,7 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
             const PileRule& rule = move_rule(piles[d], source);
             if (rule.from != PileKind::any && rule.from != pile_kind(source)) continue;
             bool groups = automatic && takes_groups_automatically(*piles[d]);
-            const MoveTable::Takes* takes = nullptr;
-            for (size_t r = 0; r < rules.size() && !takes; r++)
-                if (rules[r] == &rule) takes = table.takes[r].get();
-            if (!takes) {
-                rules.push_back(&rule);
-                table.takes.push_back(std::make_unique<MoveTable::Takes>(takes_of(rule)));
-                takes = table.takes.back().get();
-            }
-            table.from[s].push_back({d, &rule, takes, groups});
+            table.from[s].push_back({d, &rule, &rule_table(table.takes, rule), groups});
             if (groups) table.groups_taken[s] = 1;
         }
     }
@@ -158,7 +158,7 @@ bool never_left(const MoveTable& table, uint32_t pile) {
 namespace {
 
 // True when `wide` takes on every top card every card that `narrow` takes.
-bool takes_all_of(const MoveTable::Takes& wide, const MoveTable::Takes& narrow) {
+bool takes_all_of(const Takes& wide, const Takes& narrow) {
     for (size_t t = 0; t < wide.size(); t++)
         if (narrow[t] & ~wide[t]) return false;
     return true;
@@ -186,7 +186,7 @@ std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const Move
             delayed[to.pile] = 1, any = true;
     for (uint32_t d = 0; d < piles.size() && any; d++) {
         if (!delayed[d]) continue;
-        const MoveTable::Takes& placed = *destination(table, waste, d)->takes;
+        const Takes& placed = *destination(table, waste, d)->takes;
         for (const MoveTable::Destination& to : table.from[d]) {
             const MoveTable::Destination* direct = destination(table, waste, to.pile);
             MoveGroup group = to.rule->move_group;

@@ -17,19 +17,29 @@ struct Candidate {
     Card* card;
 };
 
+// Per card of a deck that could lie on top (the last entry for an empty pile): the
+// cards a rule lets go on it, one bit per card of a deck.
+using Takes = std::array<uint64_t, 53>;
+
+// The Takes of each rule met, made once for each.
+struct RuleTables {
+    std::vector<const PileRule*> rules;
+    std::vector<std::unique_ptr<Takes>> tables;
+};
+// The rule's table: what refused_on_card says of each of the 52 cards on each of
+// them and on an empty place, made the first time the rule is asked for.
+const Takes& rule_table(RuleTables& tables, const PileRule& rule);
+
 // What the rules settle about moves between piles, found once per deal: for each
 // source the piles that take cards from it, with their rule for them.
 struct MoveTable {
-    // Per card of a deck that could lie on top (the last entry for an empty pile): the
-    // cards a rule lets go on it, one bit per card of a deck.
-    using Takes = std::array<uint64_t, 53>;
     struct Destination {
         uint32_t pile;
         const PileRule* rule;
         const Takes* takes;
         bool takes_groups; // a foundation the automatic moves offer deeper cards
     };
-    std::vector<std::unique_ptr<Takes>> takes;  // one per rule met
+    RuleTables takes;                           // one per rule met
     std::vector<std::vector<Destination>> from; // per source pile
     std::vector<char> groups_taken;             // per source: some destination takes groups
     std::vector<int> group;                     // per pile: its group of interchangeable piles
@@ -41,10 +51,6 @@ inline int deck_index(const Card* card) {
     int s = card->suit < 16 ? SLOT[card->suit] : -1;
     return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
 }
-// What refused_on_card says of each of the 52 cards on each of them, and on an empty
-// place (the last entry), as bits.
-MoveTable::Takes takes_of(const PileRule& rule);
-
 // `group` per pile, -1 for none, as the position key has it.
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);
 

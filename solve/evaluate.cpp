@@ -19,7 +19,6 @@ bool builds(RankRule rank) {
 struct Goal {
     const PileRule* rule;
     const Card* top; // null when empty
-    const MoveTable::Takes* wants;
 };
 
 // True when the card could go next onto the goal, by the pile's own rule for its
@@ -47,7 +46,7 @@ const PileRule& run_rule(const PileRule& rule) {
 
 // True when the card lies on a face-up card that the rule builds it on; `takes` is
 // the rule's table.
-bool built_on(const Card* c, const PileRule& rule, const MoveTable::Takes& takes) {
+bool built_on(const Card* c, const PileRule& rule, const Takes& takes) {
     const Card* below = c->prev;
     if (is_placeholder(below) || !below->face_up) return false;
     int b = deck_index(below), i = deck_index(c);
@@ -80,7 +79,7 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
         const Pile* pile = piles[i];
         if (!measure.wants[i]) continue;
         const Card* top = pile_empty(pile) ? nullptr : last_card(pile->cards);
-        goals.push_back({pile->rule, top, measure.wants[i]});
+        goals.push_back({pile->rule, top});
         int t = top ? deck_index(top) : 52;
         if (t < 0 || (top && !top->face_up))
             known = false;
@@ -135,14 +134,7 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
 
 Measure make_measure(const std::vector<Pile*>& piles) {
     Measure m;
-    std::vector<const PileRule*> tabled; // the rule of each of m.tables
-    auto table = [&](const PileRule& rule) {
-        for (size_t r = 0; r < tabled.size(); r++)
-            if (tabled[r] == &rule) return static_cast<const MoveTable::Takes*>(m.tables[r].get());
-        tabled.push_back(&rule);
-        m.tables.push_back(std::make_unique<MoveTable::Takes>(takes_of(rule)));
-        return static_cast<const MoveTable::Takes*>(m.tables.back().get());
-    };
+    auto table = [&m](const PileRule& rule) { return &rule_table(m.tables, rule); };
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
         // A goal that takes whole runs at once waits for a run, not for one card.

@@ -34,11 +34,11 @@ bool counts_for_victory(const PileRule& rule);
 
 // What the measure reads of the rules, tabled once per deal: per pile, the cards that
 // a pile counting for victory takes next, and the cards that count as built on each
-// card by its runs' rule and by its building rule (see MoveTable::Takes).
+// card by its runs' rule and by its building rule (see Takes).
 struct Measure {
-    std::vector<const MoveTable::Takes*> wants; // null for a pile that does not count
-    std::vector<const MoveTable::Takes*> runs, building;
-    std::vector<std::unique_ptr<MoveTable::Takes>> tables;
+    std::vector<const Takes*> wants; // null for a pile that does not count
+    std::vector<const Takes*> runs, building;
+    RuleTables tables;
 };
 
 Measure make_measure(const std::vector<Pile*>& piles);

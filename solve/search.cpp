@@ -169,6 +169,19 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
     return Expand::done;
 }
 
+// Deals the pass on from `steps` steps to the step of `m`, counting them; the move of
+// the card it brings to the waste's top, or nothing when the pass brings up another
+// card than the one `m` names.
+std::optional<Action> deal_to(Search& s, const PassMove& m, uint16_t& steps) {
+    while (steps < m.step && apply_action(stock_step(s), s.piles, s.table))
+        steps++;
+    auto waste = static_cast<uint32_t>(s.key.cycle_waste);
+    const Pile* pile = s.piles[waste];
+    if (steps < m.step || last_card(pile->cards) != m.card) return std::nullopt;
+    return Action{ActionKind::move, waste, m.dest,
+                  static_cast<uint32_t>(count_cards(pile->cards) - 2)};
+}
+
 // True for a move of a card off a cycling stock's waste onto a pile where it may wait
 // until a card goes onto it.
 bool placement_waits(const Search& s, const Action& a) {
@@ -215,14 +228,10 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     }
     for (const PassMove& m : pass) {
         uint16_t steps = 0;
-        while (steps < m.step && apply_action(stock_step(s), s.piles, s.table))
-            steps++;
-        Card* card = last_card(waste_pile->cards);
-        if (steps < m.step || card != m.card) e = Expand::fault;
-        Action next{ActionKind::move, waste, d,
-                    static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
-        if (e == Expand::done && move_cards(s.piles[d], card, waste_pile, s.table)) {
-            e = add_placement(s, placed, next, steps);
+        std::optional<Action> next = deal_to(s, m, steps);
+        if (!next) e = Expand::fault;
+        if (next && move_cards(s.piles[d], last_card(waste_pile->cards), waste_pile, s.table)) {
+            e = add_placement(s, placed, *next, steps);
             undo();
         }
         for (; steps > 0; steps--)
@@ -305,18 +314,15 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
     for (const PassMove& m : moves) {
         uint64_t hash = position_hash_moving(s.key, waste, m.dest, m.card, true);
         if (hash && visited_contains(s.visited, hash)) continue;
-        while (steps < m.step && apply_action(stock_step(s), s.piles, s.table))
-            steps++;
-        Card* card = last_card(waste_pile->cards);
-        if (steps < m.step || card != m.card) {
+        std::optional<Action> move = deal_to(s, m, steps);
+        if (!move) {
             e = Expand::fault; // the pass deals otherwise than its cards lie
             break;
         }
-        Action move{ActionKind::move, waste, m.dest,
-                    static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
-        if (!move_cards(s.piles[m.dest], card, waste_pile, s.table)) continue;
-        e = placement_waits(s, move) ? add_placement(s, parent, move, steps)
-                                     : add_child(s, parent, move, steps, hash);
+        if (!move_cards(s.piles[m.dest], last_card(waste_pile->cards), waste_pile, s.table))
+            continue;
+        e = placement_waits(s, *move) ? add_placement(s, parent, *move, steps)
+                                      : add_child(s, parent, *move, steps, hash);
         undo();
         if (e != Expand::done) break;
     }
