@@ -176,8 +176,9 @@ int16_t read_offset(Source& src, int16_t k) {
     }
     int16_t b = read_int(src);
     if (b == 0) b = 1;
-    return static_cast<int16_t>(static_cast<uint16_t>(a) +
-                                static_cast<uint16_t>(b) * static_cast<uint16_t>(k));
+    // Unsigned 32-bit product: two uint16_t would promote to int and overflow.
+    uint32_t step = static_cast<uint32_t>(static_cast<uint16_t>(b)) * static_cast<uint16_t>(k);
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + step));
 }
 
 int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
