@@ -12,7 +12,8 @@ namespace {
 // Releases a chain of entries linked by next and group_next in a loop. An entry
 // with an older entry of its step is rotated so that the older entry comes first
 // and takes the rest below it; an entry without one is released on its own.
-void release_entries(std::unique_ptr<HistoryEntry> entry) {
+// With `keep`, each record goes to its spares while they have room.
+void release_entries(std::unique_ptr<HistoryEntry> entry, History* keep = nullptr) {
     while (entry) {
         if (entry->group_next) {
             std::unique_ptr<HistoryEntry> older = std::move(entry->group_next);
@@ -21,6 +22,11 @@ void release_entries(std::unique_ptr<HistoryEntry> entry) {
             entry = std::move(older);
         } else {
             std::unique_ptr<HistoryEntry> below = std::move(entry->next);
+            if (keep && keep->spare_count < SPARE_ENTRIES) {
+                entry->next = std::move(keep->spare);
+                keep->spare = std::move(entry);
+                keep->spare_count++;
+            }
             entry.reset();
             entry = std::move(below);
         }
@@ -61,20 +67,21 @@ HistoryEntry::~HistoryEntry() {
 }
 
 HistoryEntry& new_history_entry() {
-    // The newest undone entry's record is used again where it stands alone in its
-    // step: undo followed by a new action is the solver's every step.
-    std::unique_ptr<HistoryEntry>& redo = engine_state.history.redo;
+    History& history = engine_state.history;
+    clear_redo();
     std::unique_ptr<HistoryEntry> entry;
-    if (redo && !redo->group_next) {
-        entry = pop(redo); // with neither entries below nor others of its step
+    if (history.spare) {
+        entry = pop(history.spare);
+        history.spare_count--;
         entry->card = entry->prev = nullptr;
         entry->face_up = 0;
         entry->from_pile = entry->to_pile = nullptr;
         entry->redeal_count = 0;
+    } else {
+        entry = std::make_unique<HistoryEntry>();
     }
-    clear_redo();
-    push(engine_state.history.undo, entry ? std::move(entry) : std::make_unique<HistoryEntry>());
-    return *engine_state.history.undo;
+    push(history.undo, std::move(entry));
+    return *history.undo;
 }
 
 void merge_last_entries() {
@@ -131,12 +138,15 @@ bool redo() {
 }
 
 void clear_redo() {
-    release_entries(std::move(engine_state.history.redo));
+    release_entries(std::move(engine_state.history.redo), &engine_state.history);
 }
 
 void clear_history() {
-    release_entries(std::move(engine_state.history.undo));
-    clear_redo();
+    History& history = engine_state.history;
+    release_entries(std::move(history.undo));
+    release_entries(std::move(history.redo));
+    release_entries(std::move(history.spare));
+    history.spare_count = 0;
 }
 
 } // namespace qarn

@@ -27,9 +27,16 @@ struct HistoryEntry {
     ~HistoryEntry();
 };
 
+// The most records of released entries kept for new ones.
+constexpr size_t SPARE_ENTRIES = 1024;
+
 struct History {
     std::unique_ptr<HistoryEntry> undo; // newest step first
     std::unique_ptr<HistoryEntry> redo;
+    // Records of undone entries that a new action cleared, kept for the next entries
+    // (linked by next): play that undoes and acts again then allocates little.
+    std::unique_ptr<HistoryEntry> spare;
+    size_t spare_count = 0;
 };
 
 // A blank entry on top of the undo stack, for the caller to fill in; the redo stack
