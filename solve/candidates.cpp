@@ -214,6 +214,21 @@ void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const T
     }
 }
 
+bool shifts_run(const std::vector<Pile*>& piles, const MoveTable& table, const Action& move,
+                const Card* card) {
+    if (pile_kind(piles[move.source]) != PileKind::tableau ||
+        pile_kind(piles[move.dest]) != PileKind::tableau)
+        return false;
+    const Card* below = card->prev;
+    if (!below || is_placeholder(below) || !below->face_up) return false;
+    for (const MoveTable::Destination& to : table.from[move.source]) {
+        if (pile_kind(piles[to.pile]) != PileKind::foundation) continue;
+        const Card* top = last_card(piles[to.pile]->cards);
+        if (takes_card(takes_on(to, top), to, top, below)) return false;
+    }
+    return true;
+}
+
 void find_tops(const std::vector<Pile*>& piles, Tops& tops) {
     tops.resize(piles.size());
     for (size_t i = 0; i < piles.size(); i++)
@@ -247,7 +262,8 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
 }
 
 bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t stock, uint32_t waste, uint32_t steps, std::vector<PassMove>& out) {
+                uint32_t stock, uint32_t waste, uint32_t steps, std::vector<PassMove>& out,
+                uint32_t only) {
     out.clear();
     if (piles[waste]->rule->from != PileKind::stock || table.groups_taken[waste]) return false;
     // The destinations' tops stay as they are through the pass.
@@ -257,7 +273,8 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
     takes.resize(destinations.size());
     uint64_t anywhere = 0; // the cards some destination takes
     for (size_t k = 0; k < destinations.size(); k++) {
-        takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
+        bool wanted = only == UINT32_MAX || destinations[k].pile == only;
+        takes[k] = wanted ? takes_on(destinations[k], tops[destinations[k].pile]) : 0;
         anywhere |= takes[k];
     }
     bool known = !(anywhere & ASK);
@@ -270,6 +287,7 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
         for (size_t k = 0; k < destinations.size(); k++) {
             const MoveTable::Destination& to = destinations[k];
             uint32_t d = to.pile;
+            if (only != UINT32_MAX && d != only) continue;
             if (!takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];

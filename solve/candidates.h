@@ -67,6 +67,12 @@ bool never_left(const MoveTable& table, uint32_t pile);
 std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const MoveTable& table,
                                      uint32_t waste);
 
+// True for a move of a tableau's card, with the cards above it, onto another tableau
+// that leaves a face-up card on its pile's top which no foundation takes at once.
+// Most such moves only shift a run from one host to another just like it.
+bool shifts_run(const std::vector<Pile*>& piles, const MoveTable& table, const Action& move,
+                const Card* card);
+
 // The top card of each pile, its placeholder when the pile is empty, in table order.
 using Tops = std::vector<const Card*>;
 void find_tops(const std::vector<Pile*>& piles, Tops& tops);
@@ -101,9 +107,11 @@ struct PassMove {
 // in the pass's order, found from the position the pass starts from without dealing:
 // no other pile changes on the way. False where the waste's cards must be dealt to be
 // judged: where it offers cards below its top or takes cards from other piles than
-// the stock. `tops` holds the position's top cards.
+// the stock. `tops` holds the position's top cards. With `only`, the moves onto that
+// pile alone.
 bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t stock, uint32_t waste, uint32_t steps, std::vector<PassMove>& out);
+                uint32_t stock, uint32_t waste, uint32_t steps, std::vector<PassMove>& out,
+                uint32_t only = UINT32_MAX);
 
 // The moves that a waste's top card takes part in: off the waste, and onto it where
 // its rule takes cards from other piles than the stock. `tops` holds the top cards,

@@ -117,16 +117,20 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
         bool stricter =
             &runs != &building && builds(building.next_rank) &&
             (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank);
+        // Where the weights give built cards nothing, they are not looked for.
+        bool look = stricter ? w.run || w.placed : built && w.built;
         int above = count_cards(pile->cards) - 1;
         for (const Card* c = pile->cards->next; c; c = c->next) {
             above--;
             if (!c->face_up)
                 value -= w.face_down;
+            else if (!look)
+                ;
             else if (built && built_on(c, runs, *measure.runs[p]))
                 value += stricter ? w.run : w.built;
             else if (stricter && built_on(c, building, *measure.building[p]))
                 value += w.placed;
-            if (above > 0 && wanted_next(c)) value -= w.buried * above;
+            if (w.buried && above > 0 && wanted_next(c)) value -= w.buried * above;
         }
     }
     return value;

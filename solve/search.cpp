@@ -63,14 +63,23 @@ struct Search {
     uint32_t at = 0;
     size_t budget;
     size_t peak = 0;
+    bool focused = false; // moves that shift a run are left out (shifts_run)
+    // What add_placement finds, per depth of its recursion, kept for the next call.
+    struct Placing {
+        std::vector<Candidate> onto;
+        std::vector<PassMove> pass, all;
+        Tops tops;
+    };
+    std::deque<Placing> placing;
+    size_t placing_depth = 0;
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
 // of waiting nodes with the given capacity, and the engine's history entries along
-// the current path.
+// the current path and those it keeps for new ones.
 size_t other_bytes(const Search& s, size_t waiting_capacity) {
     return s.nodes.size() * (sizeof(Node) + 2) + 4096 + waiting_capacity * sizeof(Waiting) +
-           s.nodes[s.at].depth * (sizeof(HistoryEntry) + 16);
+           (s.nodes[s.at].depth + SPARE_ENTRIES) * (sizeof(HistoryEntry) + 16);
 }
 
 // The hash of the position an action led to from the one whose piles were hashed
@@ -200,19 +209,21 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     auto stock = static_cast<uint32_t>(s.key.cycle_stock);
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     Pile* waste_pile = s.piles[waste];
-    std::vector<Candidate> onto;
-    std::vector<PassMove> pass;
-    Tops tops;
+    if (s.placing.size() == s.placing_depth) s.placing.emplace_back();
+    auto& [onto, pass, all, tops] = s.placing[s.placing_depth];
+    struct Deeper {
+        size_t& depth;
+        ~Deeper() { depth--; }
+    } deeper{++s.placing_depth};
+    pass.clear();
     find_tops(s.piles, tops);
     moves_onto(s.piles, s.moves, tops, d, onto);
     // The waste's top as it is, then each card its pass brings up.
     if (!pile_empty(waste_pile) && may_take(s.piles[d], tops[waste], waste_pile))
         pass.push_back({0, d, tops[waste]});
-    std::vector<PassMove> all;
-    pass_moves(s.piles, s.moves, tops, stock, waste, static_cast<uint32_t>(cycle_cards(s.key)),
-               all);
-    for (const PassMove& m : all)
-        if (m.dest == d) pass.push_back(m);
+    pass_moves(s.piles, s.moves, tops, stock, waste, static_cast<uint32_t>(cycle_cards(s.key)), all,
+               d);
+    pass.insert(pass.end(), all.begin(), all.end());
     if (onto.empty() && pass.empty()) return Expand::done;
     s.nodes.push_back({from, s.nodes[from].depth + turns + 1u, move, turns});
     auto placed = static_cast<uint32_t>(s.nodes.size() - 1);
@@ -246,15 +257,26 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
 // `turns` stock steps.
 Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint32_t parent,
                       uint16_t turns) {
-    for (const auto& [a, card] : candidates) {
+    // The hash of each move's position, worked out before any is made, so that the
+    // slots of the table of positions are fetched while the others are worked out.
+    static thread_local std::vector<uint64_t> hashes;
+    hashes.resize(candidates.size());
+    for (size_t i = 0; i < candidates.size(); i++) {
+        const auto& [a, card] = candidates[i];
+        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card) : 0;
+        if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
+    }
+    for (size_t i = 0; i < candidates.size(); i++) {
+        const auto& [a, card] = candidates[i];
         if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
             continue; // its deals and redeals stay within the position
         // A dead card is better left at home.
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             s.safe.dead[card_id(card)])
             continue;
+        if (card && s.focused && shifts_run(s.piles, s.moves, a, card)) continue;
         // A move to a position met before is not worth making.
-        uint64_t hash = card ? position_hash_moving(s.key, a.source, a.dest, card) : 0;
+        uint64_t hash = hashes[i];
         if (hash && visited_contains(s.visited, hash)) continue;
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
@@ -311,8 +333,15 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
     Pile* waste_pile = s.piles[waste];
     Expand e = Expand::done;
     uint16_t steps = 0;
-    for (const PassMove& m : moves) {
-        uint64_t hash = position_hash_moving(s.key, waste, m.dest, m.card, true);
+    static thread_local std::vector<uint64_t> hashes; // as in try_candidates
+    hashes.resize(moves.size());
+    for (size_t i = 0; i < moves.size(); i++) {
+        hashes[i] = position_hash_moving(s.key, waste, moves[i].dest, moves[i].card, true);
+        if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
+    }
+    for (size_t i = 0; i < moves.size(); i++) {
+        const PassMove& m = moves[i];
+        uint64_t hash = hashes[i];
         if (hash && visited_contains(s.visited, hash)) continue;
         std::optional<Action> move = deal_to(s, m, steps);
         if (!move) {
@@ -391,6 +420,9 @@ struct Attempt {
     Weights weights;
     uint64_t positions; // 0: no limit
     bool waiting;       // cards from a cycling stock's waste wait for their use
+    // Moves that shift a run are left out: that wins some deals much sooner, but
+    // when every position is examined the deal is still undecided.
+    bool focused = false;
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
@@ -412,9 +444,11 @@ constexpr Attempt ATTEMPTS[] = {
 };
 // Where cards from the waste may wait for their use: far fewer positions to examine,
 // which decides deals that cannot be won, but some winning lines are found later.
+// There the focused searches, tried first, win many deals sooner (Klondike seeds
+// 1-2000 at 10 s each: 96 left undecided, against 132 with the plain orders alone).
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {FIRST, 150000, false}, {SECOND, 150000, false}, {THIRD, 150000, false},
-    {FIRST, 150000, true},  {LAST, 300000, false},   {PLAIN, 0, true},
+    {PLAIN, 800000, false, true}, {THIRD, 150000, false}, {FIRST, 800000, true, true},
+    {LAST, 300000, false},        {PLAIN, 0, true},
 };
 
 // One search from the dealt position until it ends or the deadline passes; the table
@@ -508,6 +542,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
         if (limits.waiting_only && !delayed.empty() && !attempt.waiting) continue;
+        if (limits.focused_only && !attempt.focused) continue;
         clear_history();
         Search s{table,
                  piles,
@@ -522,9 +557,14 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  &attempt.weights,
                  0,
                  limits.memory_bytes,
+                 0,
+                 attempt.focused,
+                 {},
                  0};
         s.nodes.push_back({});
         result.outcome = search_once(s, start + total, attempt.positions, result.solution);
+        if (attempt.focused && result.outcome == SearchOutcome::not_winnable)
+            result.outcome = SearchOutcome::time_cap; // what was left out might win
         result.positions += s.visited.count;
         result.peak_bytes =
             std::max({result.peak_bytes, s.peak,

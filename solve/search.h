@@ -20,6 +20,8 @@ struct SearchLimits {
     // Only the orders in which cards from a cycling stock's waste wait for their use,
     // where the rules allow it (for tests of that search).
     bool waiting_only = false;
+    // Only the orders that leave out the moves that shift a run (for tests of them).
+    bool focused_only = false;
 };
 
 // fault: the engine refused an action it had accepted from the same position, which

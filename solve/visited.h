@@ -24,6 +24,10 @@ VisitedSet make_visited_set(size_t budget);
 Insert visited_insert(VisitedSet& set, uint64_t hash);
 // True when the hash was added before.
 bool visited_contains(const VisitedSet& set, uint64_t hash);
+// Asks the processor to fetch the hash's slot, for a visited_contains soon after.
+inline void visited_prefetch(const VisitedSet& set, uint64_t hash) {
+    __builtin_prefetch(&set.slots[hash & (set.capacity - 1)]);
+}
 // Bytes held by the table now.
 inline size_t visited_bytes(const VisitedSet& set) {
     return set.capacity * sizeof(uint64_t);

@@ -223,6 +223,41 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     EXPECT_EQ(candidates[0].action.source, 3u);
 }
 
+TEST_F(SolveTest, MovesThatShiftARunLeaveAFaceUpCardThatNoFoundationTakes) {
+    // Four tableau piles of three cards with the top one face up, two empty
+    // foundations that take aces first.
+    SolveDeal deal(game("twosuit"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+    Card* bottom = piles[0]->cards->next;
+    Card* middle = bottom->next;
+    Card* top = middle->next;
+    uint32_t foundation = 4;
+    ASSERT_EQ(pile_kind(piles[foundation]), PileKind::foundation);
+    struct Case {
+        int line;
+        uint8_t middle_face_up, middle_rank;
+        Card* moved;
+        uint32_t dest;
+        bool shifts;
+    } cases[] = {
+        {__LINE__, 1, 5, top, 1, true},           // a five is left on top
+        {__LINE__, 1, 1, top, 1, false},          // an ace, which goes home
+        {__LINE__, 0, 5, top, 1, false},          // a face-down card, to turn up
+        {__LINE__, 1, 5, middle, 1, false},       // the run takes the face-up card along
+        {__LINE__, 1, 5, top, foundation, false}, // not onto a tableau
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        bottom->face_up = 0;
+        middle->face_up = c.middle_face_up;
+        middle->rank = c.middle_rank;
+        uint32_t index = c.moved == top ? 2 : 1;
+        EXPECT_EQ(shifts_run(piles, moves, {ActionKind::move, 0, c.dest, index}, c.moved),
+                  c.shifts);
+    }
+}
+
 TEST_F(SolveTest, SearchLeavesNoHistoryBehind) {
     SolveDeal deal(game("cycle"), 5);
     search_deal(deal.table, {});

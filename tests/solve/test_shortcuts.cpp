@@ -136,6 +136,24 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
                 }
                 clear_history();
             }
+            // Focused, the search calls a deal lost only where its cards lie so that
+            // one can never go home: what it leaves out might win the others.
+            if (std::string(name) == "twosuit") {
+                SolveDeal deal(game(name), seed);
+                std::vector<Pile*> piles = table_piles(deal.table);
+                SafeHome safe = make_safe_home(piles);
+                find_dead_cards(safe, piles);
+                LockRules locks = make_lock_rules(piles, safe);
+                bool locked = is_locked(locks, safe, piles);
+                SearchLimits limits;
+                limits.focused_only = true;
+                SearchResult r = search_deal(deal.table, limits);
+                EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
+                if (r.outcome == SearchOutcome::won) {
+                    EXPECT_TRUE(winnable);
+                }
+                clear_history();
+            }
             (winnable ? won : lost)++;
         }
         // Both answers occur among the deals.
