@@ -73,9 +73,23 @@ bool may_take_on(const Pile* destination, const Card* top, const Card* card, con
     return !refused_on_card(rule, top, card);
 }
 
+// What takes_on found for each destination pile, with the table it read, while the
+// top cards stay as they are: most sources share their destinations' tables.
+using TakesSeen = std::vector<std::pair<const Takes*, uint64_t>>;
+
+uint64_t takes_on_seen(const MoveTable::Destination& to, const Tops& tops, TakesSeen& seen) {
+    auto& [table, takes] = seen[to.pile];
+    if (table != to.takes) {
+        table = to.takes;
+        takes = takes_on(to, tops[to.pile]);
+    }
+    return takes;
+}
+
 // Every move of a card of `s` with the cards above it; `tops` holds the top cards.
 void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t s, std::vector<Candidate>& out, uint32_t only = UINT32_MAX) {
+                uint32_t s, std::vector<Candidate>& out, TakesSeen& seen,
+                uint32_t only = UINT32_MAX) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
     static thread_local std::vector<uint64_t> takes;
@@ -86,7 +100,7 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     uint64_t anywhere = 0; // the cards some destination takes
     for (size_t k = 0; k < destinations.size(); k++) {
         bool wanted = only == UINT32_MAX || destinations[k].pile == only;
-        takes[k] = wanted ? takes_on(destinations[k], tops[destinations[k].pile]) : 0;
+        takes[k] = wanted ? takes_on_seen(destinations[k], tops, seen) : 0;
         anywhere |= takes[k];
     }
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
@@ -207,10 +221,12 @@ std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const Move
 void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                 uint32_t d, std::vector<Candidate>& out) {
     out.clear();
+    static thread_local TakesSeen seen;
+    seen.assign(piles.size(), {nullptr, 0});
     for (uint32_t s = 0; s < piles.size(); s++) {
         PileKind kind = pile_kind(piles[s]);
         if (s != d && kind != PileKind::stock && kind != PileKind::waste)
-            moves_from(piles, table, tops, s, out, d);
+            moves_from(piles, table, tops, s, out, seen, d);
     }
 }
 
@@ -251,12 +267,14 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
             return true;
         }
     }
+    static thread_local TakesSeen seen;
+    seen.assign(n, {nullptr, 0});
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
             out.push_back({stock_action(piles, s), nullptr});
         else
-            moves_from(piles, table, tops, s, out);
+            moves_from(piles, table, tops, s, out, seen);
     }
     return false;
 }
@@ -311,7 +329,9 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  const Tops& tops, std::vector<Candidate>& out) {
     out.clear();
-    moves_from(piles, table, tops, waste, out);
+    static thread_local TakesSeen seen;
+    seen.assign(piles.size(), {nullptr, 0});
+    moves_from(piles, table, tops, waste, out, seen);
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;
