@@ -215,7 +215,29 @@ std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const Move
         }
     }
     if (!any) return {};
+    // A card from the waste on a foundation waits for the next card to go onto it, or
+    // for its own move off, where it could as well have come from the waste then.
+    for (const MoveTable::Destination& to : table.from[waste]) {
+        uint32_t f = to.pile;
+        if (pile_kind(piles[f]) != PileKind::foundation) continue;
+        bool fine = true;
+        for (const MoveTable::Destination& off : table.from[f]) {
+            const MoveTable::Destination* direct = destination(table, waste, off.pile);
+            fine = fine && direct && takes_all_of(*direct->takes, *off.takes);
+        }
+        delayed[f] = fine;
+    }
     return delayed;
+}
+
+uint64_t cards_followed(const MoveTable& table, uint32_t pile) {
+    uint64_t followed = 0;
+    for (const auto& destinations : table.from)
+        for (const MoveTable::Destination& to : destinations)
+            if (to.pile == pile)
+                for (int t = 0; t < 52; t++)
+                    if ((*to.takes)[t]) followed |= uint64_t{1} << t;
+    return followed;
 }
 
 void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,

@@ -64,8 +64,14 @@ bool never_left(const MoveTable& table, uint32_t pile);
 // waste, and where a run carried off with it could take it from the waste where it
 // went: then a winning line keeps winning with each such card dealt just before a
 // card goes onto it.
+// The same holds for a card from the waste on a foundation, until the next card goes
+// onto it there, where every pile that takes a card off the foundation takes it off
+// the waste as well.
 std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const MoveTable& table,
                                      uint32_t waste);
+// The cards on which some pile's rule lets another card go onto this pile, one bit per
+// card of a deck: a foundation's last card has none to wait for.
+uint64_t cards_followed(const MoveTable& table, uint32_t pile);
 
 // True for a move of a tableau's card, with the cards above it, onto another tableau
 // that leaves a face-up card on its pile's top which no foundation takes at once.

@@ -72,6 +72,7 @@ struct Search {
     };
     std::deque<Placing> placing;
     size_t placing_depth = 0;
+    std::vector<uint64_t> followed; // per pile: cards_followed
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
@@ -192,10 +193,14 @@ std::optional<Action> deal_to(Search& s, const PassMove& m, uint16_t& steps) {
 }
 
 // True for a move of a card off a cycling stock's waste onto a pile where it may wait
-// until a card goes onto it.
+// until a card goes onto it; the move is made.
 bool placement_waits(const Search& s, const Action& a) {
-    return !s.delayed.empty() && static_cast<int>(a.source) == s.key.cycle_waste &&
-           s.delayed[a.dest];
+    if (s.delayed.empty() || static_cast<int>(a.source) != s.key.cycle_waste || !s.delayed[a.dest])
+        return false;
+    const Pile* d = s.piles[a.dest];
+    if (pile_kind(d) != PileKind::foundation) return true;
+    int c = deck_index(last_card(d->cards));
+    return c >= 0 && (s.followed[a.dest] >> c & 1); // else it stays there
 }
 
 // The table is in the position that a card from the waste put on a pile leads to,
@@ -242,7 +247,8 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
         std::optional<Action> next = deal_to(s, m, steps);
         if (!next) e = Expand::fault;
         if (next && move_cards(s.piles[d], last_card(waste_pile->cards), waste_pile, s.table)) {
-            e = add_placement(s, placed, *next, steps);
+            e = placement_waits(s, *next) ? add_placement(s, placed, *next, steps)
+                                          : add_child(s, placed, *next, steps);
             undo();
         }
         for (; steps > 0; steps--)
@@ -256,7 +262,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
 // Tries each candidate from the current position, reached from node `parent` by
 // `turns` stock steps.
 Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint32_t parent,
-                      uint16_t turns) {
+                      uint16_t turns, bool forced = false) {
     // The hash of each move's position, worked out before any is made, so that the
     // slots of the table of positions are fetched while the others are worked out.
     static thread_local std::vector<uint64_t> hashes;
@@ -281,8 +287,8 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
-        Expand e = card && placement_waits(s, a) ? add_placement(s, parent, a, turns)
-                                                 : add_child(s, parent, a, turns, hash);
+        Expand e = card && !forced && placement_waits(s, a) ? add_placement(s, parent, a, turns)
+                                                            : add_child(s, parent, a, turns, hash);
         undo();
         if (e != Expand::done) return e;
     }
@@ -380,7 +386,8 @@ Expand expand(Search& s) {
         Expand sent;
         if (!forced && s.key.cycle_stock >= 0 && cycle_home(s, parent, sent)) return sent;
     }
-    Expand e = try_candidates(s, candidates, parent, 0);
+    // A dead card sent home is the only move tried, so it never waits.
+    Expand e = try_candidates(s, candidates, parent, 0, forced);
     if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
     auto pass = static_cast<uint16_t>(cycle_cards(s.key));
     auto stock = static_cast<uint32_t>(s.key.cycle_stock);
@@ -416,10 +423,14 @@ Expand expand(Search& s) {
 // each but the last up to a number of positions (so that the result does not depend
 // on the machine's speed), the last until the time is up. Each is a complete search:
 // whichever ends first with a win or with every position examined decides the deal.
+// Where cards from a cycling stock's waste wait for their use (delayed_placements):
+// nowhere, on the tableau alone, or on the foundations as well.
+enum class Waits : uint8_t { never, on_tableau, everywhere };
+
 struct Attempt {
     Weights weights;
     uint64_t positions; // 0: no limit
-    bool waiting;       // cards from a cycling stock's waste wait for their use
+    Waits waiting;      // cards from a cycling stock's waste wait for their use
     // Moves that shift a run are left out: that wins some deals much sooner, but
     // when every position is examined the deal is still undecided.
     bool focused = false;
@@ -437,18 +448,22 @@ constexpr Weights LAST{100, 40, 20, 20, 30, 30, 60, 5, 20};
 // that need millions of positions it wins more of them sooner.
 constexpr Weights PLAIN{100, 40, 20, 0, 0, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS[] = {
-    {FIRST, 150000, false},
-    {SECOND, 150000, false},
-    {THIRD, 150000, false},
-    {LAST, 0, false},
+    {FIRST, 150000, Waits::never},
+    {SECOND, 150000, Waits::never},
+    {THIRD, 150000, Waits::never},
+    {LAST, 0, Waits::never},
 };
 // Where cards from the waste may wait for their use: far fewer positions to examine,
-// which decides deals that cannot be won, but some winning lines are found later.
-// There the focused searches, tried first, win many deals sooner (Klondike seeds
-// 1-2000 at 10 s each: 96 left undecided, against 132 with the plain orders alone).
+// which decides deals that cannot be won, but some winning lines are found later, so
+// only the last search holds them back on the foundations too. There the focused
+// searches, tried first, win many deals sooner. Klondike seeds 1-2000 at 10 s each:
+// 87 left undecided, against 132 with the plain orders and the tableau alone.
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {PLAIN, 800000, false, true}, {THIRD, 150000, false}, {FIRST, 800000, true, true},
-    {LAST, 300000, false},        {PLAIN, 0, true},
+    {PLAIN, 800000, Waits::never, true},
+    {THIRD, 150000, Waits::never},
+    {FIRST, 800000, Waits::on_tableau, true},
+    {LAST, 300000, Waits::never},
+    {PLAIN, 0, Waits::everywhere},
 };
 
 // One search from the dealt position until it ends or the deadline passes; the table
@@ -538,10 +553,16 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     if (key.cycle_stock >= 0)
         delayed = delayed_placements(piles, moves, static_cast<uint32_t>(key.cycle_waste));
     static const std::vector<char> none;
+    std::vector<char> on_tableau = delayed;
+    for (uint32_t i = 0; i < on_tableau.size(); i++)
+        on_tableau[i] = on_tableau[i] && pile_kind(piles[i]) == PileKind::tableau;
+    std::vector<uint64_t> followed;
+    for (uint32_t i = 0; i < piles.size(); i++)
+        followed.push_back(cards_followed(moves, i));
     std::span<const Attempt> attempts(ATTEMPTS);
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
-        if (limits.waiting_only && !delayed.empty() && !attempt.waiting) continue;
+        if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && !attempt.focused) continue;
         clear_history();
         Search s{table,
@@ -550,7 +571,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  safe,
                  moves,
                  measure,
-                 attempt.waiting ? delayed : none,
+                 attempt.waiting == Waits::never        ? none
+                 : attempt.waiting == Waits::on_tableau ? on_tableau
+                                                        : delayed,
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},
@@ -560,7 +583,8 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  0,
                  attempt.focused,
                  {},
-                 0};
+                 0,
+                 followed};
         s.nodes.push_back({});
         result.outcome = search_once(s, start + total, attempt.positions, result.solution);
         if (attempt.focused && result.outcome == SearchOutcome::not_winnable)

@@ -105,8 +105,21 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
         std::vector<char> waiting = delayed_placements(twosuit, make_move_table(twosuit, key.group),
                                                        static_cast<uint32_t>(key.cycle_waste));
         ASSERT_EQ(waiting.size(), twosuit.size());
-        for (uint32_t i = 0; i < twosuit.size(); i++)
-            EXPECT_EQ(waiting[i], pile_kind(twosuit[i]) == PileKind::tableau) << i;
+        // Cards from the waste wait on the tableau and on the foundations; a king,
+        // which nothing follows on a foundation, does not.
+        MoveTable twosuit_moves = make_move_table(twosuit, key.group);
+        for (uint32_t i = 0; i < twosuit.size(); i++) {
+            PileKind kind = pile_kind(twosuit[i]);
+            EXPECT_EQ(waiting[i], kind == PileKind::tableau || kind == PileKind::foundation) << i;
+            if (kind == PileKind::foundation) {
+                // Ace to queen of each suit, as the rules read every card of a deck.
+                uint64_t ace_to_queen = 0xfff;
+                EXPECT_EQ(cards_followed(twosuit_moves, i),
+                          ace_to_queen *
+                              (1 + (uint64_t{1} << 13) + (uint64_t{1} << 26) + (uint64_t{1} << 39)))
+                    << i;
+            }
+        }
         SolveDeal putt(game("putt"), 1);
         std::vector<Pile*> piles = table_piles(putt.table);
         MoveTable moves = make_move_table(piles, make_position_key(putt.table).group);
