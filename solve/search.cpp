@@ -46,6 +46,10 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// What a focused search leaves out, besides nothing: the moves that shift a run
+// (shifts_run), and with them the moves of cards back off a foundation.
+enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns };
+
 // The search's state: the table is always in the position of node `at`, reached from
 // the deal by the actions on the path to it, each one undo step of the engine.
 struct Search {
@@ -63,7 +67,7 @@ struct Search {
     uint32_t at = 0;
     size_t budget;
     size_t peak = 0;
-    bool focused = false; // moves that shift a run are left out (shifts_run)
+    Focus focus = Focus::whole;
     // What add_placement finds, per depth of its recursion, kept for the next call.
     struct Placing {
         std::vector<Candidate> onto;
@@ -280,7 +284,11 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             s.safe.dead[card_id(card)])
             continue;
-        if (card && s.focused && shifts_run(s.piles, s.moves, a, card)) continue;
+        if (card && s.focus != Focus::whole &&
+            (shifts_run(s.piles, s.moves, a, card) ||
+             (s.focus == Focus::no_shifts_or_returns &&
+              pile_kind(s.piles[a.source]) == PileKind::foundation)))
+            continue;
         // A move to a position met before is not worth making.
         uint64_t hash = hashes[i];
         if (hash && visited_contains(s.visited, hash)) continue;
@@ -431,9 +439,9 @@ struct Attempt {
     Weights weights;
     uint64_t positions; // 0: no limit
     Waits waiting;      // cards from a cycling stock's waste wait for their use
-    // Moves that shift a run are left out: that wins some deals much sooner, but
-    // when every position is examined the deal is still undecided.
-    bool focused = false;
+    // Moves left out: that wins some deals much sooner, but when every position is
+    // examined the deal is still undecided.
+    Focus focus = Focus::whole;
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
@@ -457,12 +465,12 @@ constexpr Attempt ATTEMPTS[] = {
 // which decides deals that cannot be won, but some winning lines are found later, so
 // only the last search holds them back on the foundations too. There the focused
 // searches, tried first, win many deals sooner. Klondike seeds 1-2000 at 10 s each:
-// 87 left undecided, against 132 with the plain orders and the tableau alone.
+// 79 left undecided, against 132 with the plain orders and the tableau alone.
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {PLAIN, 800000, Waits::never, true},
+    {PLAIN, 800000, Waits::never, Focus::no_shifts},
     {THIRD, 150000, Waits::never},
-    {FIRST, 800000, Waits::on_tableau, true},
-    {LAST, 300000, Waits::never},
+    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns},
+    {LAST, 150000, Waits::never},
     {PLAIN, 0, Waits::everywhere},
 };
 
@@ -563,7 +571,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
-        if (limits.focused_only && !attempt.focused) continue;
+        if (limits.focused_only && attempt.focus == Focus::whole) continue;
         clear_history();
         Search s{table,
                  piles,
@@ -581,13 +589,13 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  0,
                  limits.memory_bytes,
                  0,
-                 attempt.focused,
+                 attempt.focus,
                  {},
                  0,
                  followed};
         s.nodes.push_back({});
         result.outcome = search_once(s, start + total, attempt.positions, result.solution);
-        if (attempt.focused && result.outcome == SearchOutcome::not_winnable)
+        if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
             result.outcome = SearchOutcome::time_cap; // what was left out might win
         result.positions += s.visited.count;
         result.peak_bytes =
