@@ -77,6 +77,13 @@ bool may_take_on(const Pile* destination, const Card* top, const Card* card, con
 // top cards stay as they are: most sources share their destinations' tables.
 using TakesSeen = std::vector<std::pair<const Takes*, uint64_t>>;
 
+// An empty TakesSeen for n piles, for one call that finds moves.
+TakesSeen& takes_seen_afresh(size_t n) {
+    static thread_local TakesSeen seen;
+    seen.assign(n, {nullptr, 0});
+    return seen;
+}
+
 uint64_t takes_on_seen(const MoveTable::Destination& to, const Tops& tops, TakesSeen& seen) {
     auto& [table, takes] = seen[to.pile];
     if (table != to.takes) {
@@ -184,6 +191,14 @@ const MoveTable::Destination* destination(const MoveTable& table, uint32_t sourc
     return nullptr;
 }
 
+// The waste's entry for the pile of `to`, where it takes from the waste every card
+// that `to` takes; else null.
+const MoveTable::Destination* also_from_waste(const MoveTable& table, uint32_t waste,
+                                              const MoveTable::Destination& to) {
+    const MoveTable::Destination* direct = destination(table, waste, to.pile);
+    return direct && takes_all_of(*direct->takes, *to.takes) ? direct : nullptr;
+}
+
 } // namespace
 
 std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const MoveTable& table,
@@ -202,11 +217,10 @@ std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const Move
         if (!delayed[d]) continue;
         const Takes& placed = *destination(table, waste, d)->takes;
         for (const MoveTable::Destination& to : table.from[d]) {
-            const MoveTable::Destination* direct = destination(table, waste, to.pile);
+            const MoveTable::Destination* direct = also_from_waste(table, waste, to);
             MoveGroup group = to.rule->move_group;
             bool runs = group != MoveGroup::one || cells;
-            bool fine =
-                direct && takes_all_of(*direct->takes, *to.takes) && group != MoveGroup::all;
+            bool fine = direct && group != MoveGroup::all;
             if (pile_kind(piles[to.pile]) == PileKind::tableau)
                 fine = fine && takes_all_of(*direct->takes, placed);
             else
@@ -221,10 +235,8 @@ std::vector<char> delayed_placements(const std::vector<Pile*>& piles, const Move
         uint32_t f = to.pile;
         if (pile_kind(piles[f]) != PileKind::foundation) continue;
         bool fine = true;
-        for (const MoveTable::Destination& off : table.from[f]) {
-            const MoveTable::Destination* direct = destination(table, waste, off.pile);
-            fine = fine && direct && takes_all_of(*direct->takes, *off.takes);
-        }
+        for (const MoveTable::Destination& off : table.from[f])
+            fine = fine && also_from_waste(table, waste, off);
         delayed[f] = fine;
     }
     return delayed;
@@ -243,8 +255,7 @@ uint64_t cards_followed(const MoveTable& table, uint32_t pile) {
 void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                 uint32_t d, std::vector<Candidate>& out) {
     out.clear();
-    static thread_local TakesSeen seen;
-    seen.assign(piles.size(), {nullptr, 0});
+    TakesSeen& seen = takes_seen_afresh(piles.size());
     for (uint32_t s = 0; s < piles.size(); s++) {
         PileKind kind = pile_kind(piles[s]);
         if (s != d && kind != PileKind::stock && kind != PileKind::waste)
@@ -289,8 +300,7 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
             return true;
         }
     }
-    static thread_local TakesSeen seen;
-    seen.assign(n, {nullptr, 0});
+    TakesSeen& seen = takes_seen_afresh(n);
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
@@ -351,9 +361,7 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  const Tops& tops, std::vector<Candidate>& out) {
     out.clear();
-    static thread_local TakesSeen seen;
-    seen.assign(piles.size(), {nullptr, 0});
-    moves_from(piles, table, tops, waste, out, seen);
+    moves_from(piles, table, tops, waste, out, takes_seen_afresh(piles.size()));
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;

@@ -59,7 +59,9 @@ struct Search {
     SafeHome safe;
     const MoveTable& moves;
     const Measure& measure;
-    const std::vector<char>& delayed; // per pile: delayed_placements
+    // Per pile, the cards that wait there when they come from the waste, one bit per
+    // card of a deck (delayed_placements); empty where none waits.
+    const std::vector<uint64_t>& waits;
     VisitedSet visited;
     std::deque<Node> nodes;       // node 0 is the deal
     std::vector<Waiting> waiting; // a heap
@@ -76,7 +78,6 @@ struct Search {
     };
     std::deque<Placing> placing;
     size_t placing_depth = 0;
-    std::vector<uint64_t> followed; // per pile: cards_followed
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
@@ -199,12 +200,9 @@ std::optional<Action> deal_to(Search& s, const PassMove& m, uint16_t& steps) {
 // True for a move of a card off a cycling stock's waste onto a pile where it may wait
 // until a card goes onto it; the move is made.
 bool placement_waits(const Search& s, const Action& a) {
-    if (s.delayed.empty() || static_cast<int>(a.source) != s.key.cycle_waste || !s.delayed[a.dest])
-        return false;
-    const Pile* d = s.piles[a.dest];
-    if (pile_kind(d) != PileKind::foundation) return true;
-    int c = deck_index(last_card(d->cards));
-    return c >= 0 && (s.followed[a.dest] >> c & 1); // else it stays there
+    if (s.waits.empty() || static_cast<int>(a.source) != s.key.cycle_waste) return false;
+    int c = deck_index(last_card(s.piles[a.dest]->cards));
+    return c >= 0 && (s.waits[a.dest] >> c & 1);
 }
 
 // The table is in the position that a card from the waste put on a pile leads to,
@@ -555,18 +553,19 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
             return result;
         }
     }
-    // Where cards from the waste may wait for their use, the orders are tried first as
-    // they are and then with the waiting placements.
+    // Where cards from the waste may wait for their use, the cards that wait on each
+    // pile: any card on the tableau, on a foundation one that another may follow.
     std::vector<char> delayed;
     if (key.cycle_stock >= 0)
         delayed = delayed_placements(piles, moves, static_cast<uint32_t>(key.cycle_waste));
-    static const std::vector<char> none;
-    std::vector<char> on_tableau = delayed;
-    for (uint32_t i = 0; i < on_tableau.size(); i++)
-        on_tableau[i] = on_tableau[i] && pile_kind(piles[i]) == PileKind::tableau;
-    std::vector<uint64_t> followed;
-    for (uint32_t i = 0; i < piles.size(); i++)
-        followed.push_back(cards_followed(moves, i));
+    static const std::vector<uint64_t> none;
+    std::vector<uint64_t> everywhere, on_tableau;
+    for (uint32_t i = 0; i < delayed.size(); i++) {
+        bool tableau = pile_kind(piles[i]) == PileKind::tableau;
+        uint64_t cards = !delayed[i] ? 0 : tableau ? ~uint64_t{0} : cards_followed(moves, i);
+        everywhere.push_back(cards);
+        on_tableau.push_back(tableau ? cards : 0);
+    }
     std::span<const Attempt> attempts(ATTEMPTS);
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
@@ -581,7 +580,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  measure,
                  attempt.waiting == Waits::never        ? none
                  : attempt.waiting == Waits::on_tableau ? on_tableau
-                                                        : delayed,
+                                                        : everywhere,
                  make_visited_set(limits.memory_bytes),
                  {},
                  {},
@@ -591,8 +590,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  0,
                  attempt.focus,
                  {},
-                 0,
-                 followed};
+                 0};
         s.nodes.push_back({});
         result.outcome = search_once(s, start + total, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
