@@ -1,6 +1,8 @@
 #include "solve/candidates.h"
 
 #include <algorithm>
+#include <bit>
+#include <span>
 
 #include "engine/moves.h"
 
@@ -94,22 +96,32 @@ uint64_t takes_on_seen(const MoveTable::Destination& to, const Tops& tops, Takes
 }
 
 // Every move of a card of `s` with the cards above it; `tops` holds the top cards.
+// With `only`, the moves onto that pile alone.
 void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                 uint32_t s, std::vector<Candidate>& out, TakesSeen& seen,
                 uint32_t only = UINT32_MAX) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
     static thread_local std::vector<uint64_t> takes;
-    empty_tried.assign(piles.size() + 1, nullptr);
     const Pile* source = piles[s];
-    const auto& destinations = table.from[s];
+    const auto& all = table.from[s];
+    std::span<const MoveTable::Destination> destinations(all);
+    if (only != UINT32_MAX) {
+        auto to = std::find_if(all.begin(), all.end(),
+                               [only](const MoveTable::Destination& d) { return d.pile == only; });
+        if (to == all.end()) return;
+        destinations = std::span(to, 1);
+    }
     takes.resize(destinations.size());
     uint64_t anywhere = 0; // the cards some destination takes
     for (size_t k = 0; k < destinations.size(); k++) {
-        bool wanted = only == UINT32_MAX || destinations[k].pile == only;
-        takes[k] = wanted ? takes_on_seen(destinations[k], tops, seen) : 0;
+        takes[k] = takes_on_seen(destinations[k], tops, seen);
         anywhere |= takes[k];
     }
+    if (!anywhere) return;
+    // One destination has no other empty pile of its group to compare with.
+    bool alike = destinations.size() > 1;
+    if (alike) empty_tried.assign(piles.size() + 1, nullptr);
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
@@ -133,11 +145,10 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
             const MoveTable::Destination& to = destinations[k];
             if (!whole_choice && !to.takes_groups) continue;
             uint32_t d = to.pile;
-            if (only != UINT32_MAX && d != only) continue;
             if (known ? !(takes[k] >> ci & 1) : !takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];
-            if (g >= 0 && is_placeholder(tops[d])) {
+            if (alike && g >= 0 && is_placeholder(tops[d])) {
                 if (empty_tried[g] == c) continue;
                 empty_tried[g] = c;
             }
@@ -252,10 +263,58 @@ uint64_t cards_followed(const MoveTable& table, uint32_t pile) {
     return followed;
 }
 
+void find_card_places(const std::vector<Pile*>& piles, const MoveTable& table, CardPlaces& out) {
+    out.usable = false;
+    out.cards.assign(piles.size(), 0);
+    uint64_t all = 0;
+    for (uint32_t s = 0; s < piles.size(); s++) {
+        const Pile* pile = piles[s];
+        PileKind kind = pile_kind(pile);
+        if (kind == PileKind::stock || kind == PileKind::waste) continue;
+        bool fanned = kind == PileKind::tableau;
+        if (!fanned && table.groups_taken[s]) return;
+        uint32_t index = 0;
+        for (Card* c = pile->cards->next; c; c = c->next, index++) {
+            if (!c->face_up || (!fanned && c->next)) continue;
+            int i = deck_index(c);
+            if (i < 0 || (all >> i & 1)) return;
+            all |= uint64_t{1} << i;
+            out.cards[s] |= uint64_t{1} << i;
+            out.card[i] = c;
+            out.index[i] = index;
+        }
+    }
+    out.usable = true;
+}
+
 void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t d, std::vector<Candidate>& out) {
+                uint32_t d, std::vector<Candidate>& out, const CardPlaces* places) {
     out.clear();
     TakesSeen& seen = takes_seen_afresh(piles.size());
+    if (places && places->usable && !is_placeholder(tops[d]) && tops[d]->face_up &&
+        deck_index(tops[d]) >= 0) {
+        // One destination of known cards: the cards it takes, where they lie.
+        for (uint32_t s = 0; s < piles.size(); s++) {
+            uint64_t cards = places->cards[s];
+            if (s == d || !cards) continue;
+            const auto& all = table.from[s];
+            auto to = std::find_if(all.begin(), all.end(),
+                                   [d](const MoveTable::Destination& x) { return x.pile == d; });
+            if (to == all.end()) continue;
+            cards &= takes_on_seen(*to, tops, seen);
+            size_t first = out.size();
+            for (; cards; cards &= cards - 1) {
+                int i = std::countr_zero(cards);
+                out.push_back({{ActionKind::move, s, d, places->index[i]}, places->card[i]});
+            }
+            // From the bottom of the pile up, as moves_from offers them.
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                      [](const Candidate& a, const Candidate& b) {
+                          return a.action.card < b.action.card;
+                      });
+        }
+        return;
+    }
     for (uint32_t s = 0; s < piles.size(); s++) {
         PileKind kind = pile_kind(piles[s]);
         if (s != d && kind != PileKind::stock && kind != PileKind::waste)

@@ -87,9 +87,23 @@ void find_tops(const std::vector<Pile*>& piles, Tops& tops);
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);
 
-// The moves that put a card onto pile d, from every pile but a stock or a waste.
+// Where the face-up cards that may leave each pile lie: for a tableau every face-up
+// card, for another pile its top; found once for many calls of moves_onto while those
+// piles stay as they are. Not usable where a card is not one of a single deck, or
+// where deeper cards of a pile not fanned may leave it.
+struct CardPlaces {
+    bool usable = false;
+    std::vector<uint64_t> cards;      // per pile, one bit per card of a deck
+    std::array<Card*, 52> card{};     // per card of a deck
+    std::array<uint32_t, 52> index{}; // its place in its pile, from the bottom
+};
+void find_card_places(const std::vector<Pile*>& piles, const MoveTable& table, CardPlaces& out);
+
+// The moves that put a card onto pile d, from every pile but a stock or a waste. With
+// `places` (usable, found while every pile but d, a stock and a waste was as it is
+// now), the cards are found there instead of on the piles.
 void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t d, std::vector<Candidate>& out);
+                uint32_t d, std::vector<Candidate>& out, const CardPlaces* places = nullptr);
 
 // The actions to try from the table's position, those a player can choose: a
 // face-down top card to turn up (alone, since turning up only adds moves), else every

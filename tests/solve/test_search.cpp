@@ -258,6 +258,44 @@ TEST_F(SolveTest, MovesThatShiftARunLeaveAFaceUpCardThatNoFoundationTakes) {
     }
 }
 
+TEST_F(SolveTest, MovesOntoAPileFromTheCardPlacesAreThoseOnThePiles) {
+    // Along winning lines of a small Klondike, every position: the moves onto each
+    // pile whose top is a card, found on the piles and found in the card places.
+    int found = 0;
+    for (uint16_t seed = 1; seed <= 10; seed++) {
+        SCOPED_TRACE(seed);
+        SearchResult r = search(game("twosuit"), seed);
+        if (r.outcome != SearchOutcome::won) continue;
+        SolveDeal deal(game("twosuit"), seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+        Tops tops;
+        CardPlaces places;
+        std::vector<Candidate> walked, placed;
+        for (const Action& action : r.solution) {
+            find_tops(piles, tops);
+            find_card_places(piles, moves, places);
+            ASSERT_TRUE(places.usable);
+            for (uint32_t d = 0; d < piles.size(); d++) {
+                if (is_placeholder(tops[d]) || !tops[d]->face_up) continue;
+                moves_onto(piles, moves, tops, d, walked);
+                moves_onto(piles, moves, tops, d, placed, &places);
+                ASSERT_EQ(placed.size(), walked.size()) << d;
+                for (size_t i = 0; i < walked.size(); i++) {
+                    EXPECT_EQ(placed[i].card, walked[i].card);
+                    EXPECT_EQ(placed[i].action.source, walked[i].action.source);
+                    EXPECT_EQ(placed[i].action.dest, d);
+                    EXPECT_EQ(placed[i].action.card, walked[i].action.card);
+                }
+                found += static_cast<int>(walked.size());
+            }
+            ASSERT_TRUE(apply_action(action, piles, deal.table));
+        }
+        clear_history();
+    }
+    EXPECT_GT(found, 50);
+}
+
 TEST_F(SolveTest, SearchLeavesNoHistoryBehind) {
     SolveDeal deal(game("cycle"), 5);
     search_deal(deal.table, {});
