@@ -78,6 +78,17 @@ struct Search {
     };
     std::deque<Placing> placing;
     size_t placing_depth = 0;
+    Tops tops; // of the position being expanded, unless its one move is forced
+    // Where its face-up cards lie, for the searches where cards from the waste wait,
+    // and the cards of the cycling stock and its waste, less those placed since:
+    // found with the first card from the waste that would wait.
+    bool places_found = false;
+    CardPlaces places;
+    uint64_t pass_cards = 0;
+    // Per pile, the piles that may put a card onto it, with their rule's table; and
+    // whether a card from the waste that waits there could be the last move of a win.
+    const std::vector<std::vector<std::pair<uint32_t, const Takes*>>>& into;
+    bool placements_count = true;
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
@@ -205,6 +216,35 @@ bool placement_waits(const Search& s, const Action& a) {
     return c >= 0 && (s.waits[a.dest] >> c & 1);
 }
 
+// True when `card`, put from the waste onto pile d where it waits, could never have a
+// card put onto it from the position as it stands: no face-up card of another pile
+// and no other card of the pass fits on it. Then nothing comes of the placement.
+bool placement_idle(Search& s, uint32_t d, const Card* card) {
+    int c = deck_index(card);
+    if (s.waits.empty() || c < 0 || !(s.waits[d] >> c & 1)) return false;
+    if (!s.places_found) {
+        // Only the stock and the waste differ from the position being expanded.
+        find_card_places(s.piles, s.moves, s.places);
+        s.pass_cards = 0;
+        for (int p : {s.key.cycle_stock, s.key.cycle_waste})
+            for (const Card* k = s.piles[p]->cards->next; k; k = k->next)
+                if (int i = deck_index(k); i >= 0) s.pass_cards |= uint64_t{1} << i;
+        s.places_found = true;
+    }
+    if (s.placements_count || !s.places.usable) return false;
+    // A card that could complete its pile might win the game there.
+    RankRule win = s.piles[d]->rule->win_rank;
+    if (win != RankRule::none && rank_matches(card, win)) return false;
+    uint64_t pass = s.pass_cards & ~(uint64_t{1} << c);
+    for (const auto& [source, takes] : s.into[d]) {
+        uint64_t there = static_cast<int>(source) == s.key.cycle_waste   ? pass
+                         : static_cast<int>(source) == s.key.cycle_stock ? 0
+                                                                         : s.places.cards[source];
+        if ((*takes)[c] & there) return false;
+    }
+    return true;
+}
+
 // The table is in the position that a card from the waste put on a pile leads to,
 // reached from node `from` by `turns` stock steps and `move`. That position is not
 // kept: only the moves that put a card onto the placed one are worth making from it
@@ -223,8 +263,19 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
         ~Deeper() { depth--; }
     } deeper{++s.placing_depth};
     pass.clear();
-    find_tops(s.piles, tops);
-    moves_onto(s.piles, s.moves, tops, d, onto);
+    // Only the stock, the waste and pile d differ from the position being expanded.
+    tops = s.tops;
+    tops[stock] = last_card(s.piles[stock]->cards);
+    tops[waste] = last_card(waste_pile->cards);
+    tops[d] = last_card(s.piles[d]->cards);
+    uint64_t pass_cards = s.pass_cards;
+    struct Restore {
+        uint64_t& cards;
+        uint64_t kept;
+        ~Restore() { cards = kept; }
+    } restore{s.pass_cards, pass_cards};
+    if (int c = deck_index(tops[d]); c >= 0) s.pass_cards &= ~(uint64_t{1} << c);
+    moves_onto(s.piles, s.moves, tops, d, onto, s.places_found ? &s.places : nullptr);
     // The waste's top as it is, then each card its pass brings up.
     if (!pile_empty(waste_pile) && may_take(s.piles[d], tops[waste], waste_pile))
         pass.push_back({0, d, tops[waste]});
@@ -244,19 +295,25 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
         undo();
         if (e != Expand::done) return e;
     }
+    // The pass is dealt on from one move to the next, in the pass's order.
+    uint16_t steps = 0;
     for (const PassMove& m : pass) {
-        uint16_t steps = 0;
+        if (placement_idle(s, d, m.card)) continue;
         std::optional<Action> next = deal_to(s, m, steps);
-        if (!next) e = Expand::fault;
-        if (next && move_cards(s.piles[d], last_card(waste_pile->cards), waste_pile, s.table)) {
+        if (!next) {
+            e = Expand::fault;
+            break;
+        }
+        if (move_cards(s.piles[d], last_card(waste_pile->cards), waste_pile, s.table)) {
             e = placement_waits(s, *next) ? add_placement(s, placed, *next, steps)
                                           : add_child(s, placed, *next, steps);
             undo();
         }
-        for (; steps > 0; steps--)
-            undo();
-        if (e != Expand::done) return e;
+        if (e != Expand::done) break;
     }
+    for (; steps > 0; steps--)
+        undo();
+    if (e != Expand::done) return e;
     if (s.nodes.size() == placed + 1u) s.nodes.pop_back(); // no child came through it
     return e;
 }
@@ -290,6 +347,9 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         // A move to a position met before is not worth making.
         uint64_t hash = hashes[i];
         if (hash && visited_contains(s.visited, hash)) continue;
+        if (card && !forced && static_cast<int>(a.source) == s.key.cycle_waste &&
+            placement_idle(s, a.dest, card))
+            continue;
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
@@ -355,6 +415,7 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
         const PassMove& m = moves[i];
         uint64_t hash = hashes[i];
         if (hash && visited_contains(s.visited, hash)) continue;
+        if (placement_idle(s, m.dest, m.card)) continue;
         std::optional<Action> move = deal_to(s, m, steps);
         if (!move) {
             e = Expand::fault; // the pass deals otherwise than its cards lie
@@ -380,8 +441,9 @@ Expand expand(Search& s) {
     // The children differ from it in a pile or two; the pass of a cycling stock
     // changes nothing its hash looks at.
     hash_piles(s.key);
+    s.places_found = false;
     static thread_local std::vector<Candidate> candidates;
-    static thread_local Tops tops;
+    Tops& tops = s.tops;
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
     if (forced) {
@@ -566,6 +628,19 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         everywhere.push_back(cards);
         on_tableau.push_back(tableau ? cards : 0);
     }
+    std::vector<std::vector<std::pair<uint32_t, const Takes*>>> into(piles.size());
+    for (uint32_t from = 0; from < piles.size(); from++)
+        for (const MoveTable::Destination& to : moves.from[from])
+            into[to.pile].push_back({from, to.takes});
+    // Where victory looks at the stock or the waste, any card taken off the waste
+    // might win the game.
+    bool placements_count = false;
+    for (uint32_t i = 0; i < delayed.size(); i++) {
+        PileKind kind = pile_kind(piles[i]);
+        if (piles[i]->rule->win_rank != RankRule::none &&
+            (kind == PileKind::stock || kind == PileKind::waste))
+            placements_count = true;
+    }
     std::span<const Attempt> attempts(ATTEMPTS);
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
@@ -590,7 +665,13 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  0,
                  attempt.focus,
                  {},
-                 0};
+                 0,
+                 {},
+                 false,
+                 {},
+                 0,
+                 into,
+                 placements_count};
         s.nodes.push_back({});
         result.outcome = search_once(s, start + total, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
