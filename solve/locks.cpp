@@ -98,14 +98,15 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
     if (!locks.applies) return false;
     auto& facts = locks.facts;
     std::fill(facts.begin(), facts.end(), LockRules::Facts{});
-    // At home already: a card that is not dead may come back and take others.
+    // At home already: a card that is not dead may come back and take others, once it
+    // has somewhere to go.
     int away = 0;
     for (const Pile* pile : piles) {
         bool home = pile_kind(pile) == PileKind::foundation;
         for (const Card* c = pile->cards->next; c; c = c->next) {
             auto& f = facts[card_id(c)];
             if (home)
-                f = {0, 0, 1, static_cast<char>(!safe.dead[card_id(c)])};
+                f = {0, 0, 1, 0};
             else
                 away++;
         }
@@ -148,6 +149,13 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
                                     joined(locks, c, below));
                 raise_home(f.home, ready(c) && (f.top || f.leaves));
                 raise(f.place, f.top || f.leaves);
+            }
+        }
+        for (const Pile* pile : piles) {
+            if (pile_kind(pile) != PileKind::foundation) continue;
+            for (const Card* c = pile->cards->next; c; c = c->next) {
+                auto& f = facts[card_id(c)];
+                if (!f.place && !safe.dead[card_id(c)]) raise(f.place, somewhere(c, UINT32_MAX));
             }
         }
         // The stock's and the waste's cards: any of them can be reached.

@@ -89,6 +89,8 @@ struct Search {
     // whether a card from the waste that waits there could be the last move of a win.
     const std::vector<std::vector<std::pair<uint32_t, const Takes*>>>& into;
     bool placements_count = true;
+    // Where positions that can never be won are told apart, the rules for it.
+    LockRules* locks;
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
@@ -433,6 +435,19 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
     return e;
 }
 
+// True when the action that led to node n sent home a card on which a card that is
+// not dead yet could lie; `s.safe` holds the dead cards of its position.
+bool took_a_place(const Search& s, uint32_t n) {
+    const Action& last = s.nodes[n].action;
+    if (n == 0 || !s.safe.applies || last.kind != ActionKind::move ||
+        pile_kind(s.piles[last.dest]) != PileKind::foundation)
+        return false;
+    const Card* home = last_card(s.piles[last.dest]->cards);
+    for (int guest : s.safe.hosts[card_id(home)])
+        if (!s.safe.dead[guest]) return true;
+    return false;
+}
+
 // Tries every candidate action of the current position; each one that leads to a
 // position not met before becomes a node waiting to be expanded. With a cycling
 // stock, the waste's moves are tried at every step of a whole pass as well.
@@ -446,6 +461,10 @@ Expand expand(Search& s) {
     Tops& tops = s.tops;
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
+    // A card gone home may have been the last place another could go: a position that
+    // can never be won is not expanded.
+    if (s.locks && took_a_place(s, parent) && is_locked(*s.locks, s.safe, s.piles))
+        return Expand::done;
     if (forced) {
         candidates.assign(1, home);
     } else {
@@ -525,10 +544,10 @@ constexpr Attempt ATTEMPTS[] = {
 // which decides deals that cannot be won, but some winning lines are found later, so
 // only the last search holds them back on the foundations too. There the focused
 // searches, tried first, win many deals sooner. Klondike seeds 1-2000 at 10 s each:
-// 79 left undecided, against 132 with the plain orders and the tableau alone.
+// 77 left undecided, against 132 with the plain orders and the tableau alone.
 constexpr Attempt ATTEMPTS_WAITING[] = {
     {PLAIN, 800000, Waits::never, Focus::no_shifts},
-    {THIRD, 150000, Waits::never},
+    {THIRD, 50000, Waits::never},
     {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns},
     {LAST, 150000, Waits::never},
     {PLAIN, 0, Waits::everywhere},
@@ -603,17 +622,15 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         key.top_only[i] =
             kind != PileKind::stock && kind != PileKind::waste && never_left(moves, i);
     }
-    {
-        // A deal whose cards lie so that some can never go home is decided at once.
-        find_dead_cards(safe, piles);
-        LockRules locks = make_lock_rules(piles, safe);
-        if (is_locked(locks, safe, piles)) {
-            result.outcome = SearchOutcome::not_winnable;
-            result.positions = 1;
-            result.peak_bytes = locks.joined.size();
-            result.seconds = seconds_since(start);
-            return result;
-        }
+    // A deal whose cards lie so that some can never go home is decided at once.
+    find_dead_cards(safe, piles);
+    LockRules locks = make_lock_rules(piles, safe);
+    if (is_locked(locks, safe, piles)) {
+        result.outcome = SearchOutcome::not_winnable;
+        result.positions = 1;
+        result.peak_bytes = locks.joined.size();
+        result.seconds = seconds_since(start);
+        return result;
     }
     // Where cards from the waste may wait for their use, the cards that wait on each
     // pile: any card on the tableau, on a foundation one that another may follow.
@@ -641,6 +658,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
             (kind == PileKind::stock || kind == PileKind::waste))
             placements_count = true;
     }
+    // The rules of locked positions are held by every search.
+    size_t lock_bytes = locks.joined.size() + locks.facts.size() * sizeof(LockRules::Facts);
+    size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     std::span<const Attempt> attempts(ATTEMPTS);
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
@@ -656,12 +676,12 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  attempt.waiting == Waits::never        ? none
                  : attempt.waiting == Waits::on_tableau ? on_tableau
                                                         : everywhere,
-                 make_visited_set(limits.memory_bytes),
+                 make_visited_set(budget),
                  {},
                  {},
                  &attempt.weights,
                  0,
-                 limits.memory_bytes,
+                 budget,
                  0,
                  attempt.focus,
                  {},
@@ -671,15 +691,18 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  {},
                  0,
                  into,
-                 placements_count};
+                 placements_count,
+                 // A search stopped at a number of positions gains less time than the
+                 // test costs; one of every position saves far more than it costs.
+                 attempt.positions == 0 ? &locks : nullptr};
         s.nodes.push_back({});
         result.outcome = search_once(s, start + total, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
             result.outcome = SearchOutcome::time_cap; // what was left out might win
         result.positions += s.visited.count;
-        result.peak_bytes =
-            std::max({result.peak_bytes, s.peak,
-                      visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity())});
+        result.peak_bytes = std::max(
+            {result.peak_bytes, s.peak + lock_bytes,
+             visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity()) + lock_bytes});
         if (result.outcome == SearchOutcome::won || result.outcome == SearchOutcome::not_winnable ||
             result.outcome == SearchOutcome::fault)
             break;

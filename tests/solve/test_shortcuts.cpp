@@ -5,6 +5,7 @@
 // find the same deals winnable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -88,6 +89,64 @@ bool winnable_without_shortcuts(Pile* table, size_t& positions) {
     positions = seen.size();
     clear_history();
     return won;
+}
+
+// Lays a deal's cards out anew, pile by pile from the bottom, "_" before a card that
+// lies face down; the cards not named go to the stock, face down.
+void lay_out(Pile* table, const std::vector<std::vector<std::string>>& layout) {
+    std::vector<Pile*> piles = table_piles(table);
+    std::vector<Card*> cards;
+    for (Pile* p : piles)
+        while (Card* c = p->cards->next)
+            cards.push_back(unlink_card(c));
+    auto take = [&cards](const std::string& name) {
+        auto rank = static_cast<uint8_t>(std::string("A23456789TJQK").find(name[0]) + 1);
+        uint8_t suit = name[1] == 'h' ? HEART : SPADE;
+        auto it = std::find_if(cards.begin(), cards.end(),
+                               [&](const Card* c) { return c->rank == rank && c->suit == suit; });
+        EXPECT_NE(it, cards.end()) << name;
+        Card* card = *it;
+        cards.erase(it);
+        return card;
+    };
+    for (size_t i = 0; i < layout.size(); i++)
+        for (const std::string& name : layout[i]) {
+            bool down = name[0] == '_';
+            Card* card = take(name.substr(down ? 1 : 0));
+            card->face_up = !down;
+            append_cards(piles[i]->cards, card);
+        }
+    Pile* stock = piles[6];
+    ASSERT_EQ(pile_kind(stock), PileKind::stock);
+    for (Card* card : cards) {
+        card->face_up = 0;
+        append_cards(stock->cards, card);
+    }
+}
+
+TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
+    // The four of spades can go home only after the three below it, and lie only on
+    // the five of hearts, which is home and could come back only onto the six of
+    // spades. With the six below the four as well, nothing can move the four.
+    struct Case {
+        std::vector<std::string> first, second;
+        bool locked;
+    } cases[] = {
+        {{"_3s", "_6s", "4s"}, {}, true},
+        {{"_3s", "4s"}, {"6s"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locked);
+        SolveDeal deal(game("twosuit"), 1);
+        lay_out(deal.table,
+                {c.first, c.second, {}, {}, {"Ah", "2h", "3h", "4h", "5h"}, {"As", "2s"}});
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        ASSERT_TRUE(locks.applies);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+    }
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
