@@ -75,6 +75,20 @@ bool may_take_on(const Pile* destination, const Card* top, const Card* card, con
     return !refused_on_card(rule, top, card);
 }
 
+const MoveTable::Destination* destination(const MoveTable& table, uint32_t source, uint32_t pile) {
+    for (const MoveTable::Destination& to : table.from[source])
+        if (to.pile == pile) return &to;
+    return nullptr;
+}
+
+// The piles that take cards from s, or with `only` that pile alone where it does.
+std::span<const MoveTable::Destination> destinations_to(const MoveTable& table, uint32_t s,
+                                                        uint32_t only) {
+    if (only == UINT32_MAX) return table.from[s];
+    const MoveTable::Destination* to = destination(table, s, only);
+    return to ? std::span(to, 1) : std::span<const MoveTable::Destination>{};
+}
+
 // What takes_on found for each destination pile, with the table it read, while the
 // top cards stay as they are: most sources share their destinations' tables.
 using TakesSeen = std::vector<std::pair<const Takes*, uint64_t>>;
@@ -104,14 +118,7 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     static thread_local std::vector<const Card*> empty_tried;
     static thread_local std::vector<uint64_t> takes;
     const Pile* source = piles[s];
-    const auto& all = table.from[s];
-    std::span<const MoveTable::Destination> destinations(all);
-    if (only != UINT32_MAX) {
-        auto to = std::find_if(all.begin(), all.end(),
-                               [only](const MoveTable::Destination& d) { return d.pile == only; });
-        if (to == all.end()) return;
-        destinations = std::span(to, 1);
-    }
+    std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
     takes.resize(destinations.size());
     uint64_t anywhere = 0; // the cards some destination takes
     for (size_t k = 0; k < destinations.size(); k++) {
@@ -163,6 +170,7 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
     MoveTable table;
     auto n = static_cast<uint32_t>(piles.size());
     table.from.resize(n);
+    table.into.resize(n);
     table.groups_taken.assign(n, 0);
     table.group = group;
     for (uint32_t s = 0; s < n; s++) {
@@ -173,6 +181,7 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
             const PileRule& rule = move_rule(piles[d], source);
             if (rule.from != PileKind::any && rule.from != pile_kind(source)) continue;
             bool groups = automatic && takes_groups_automatically(*piles[d]);
+            table.into[d].push_back({s, static_cast<uint32_t>(table.from[s].size())});
             table.from[s].push_back({d, &rule, &rule_table(table.takes, rule), groups});
             if (groups) table.groups_taken[s] = 1;
         }
@@ -194,12 +203,6 @@ bool takes_all_of(const Takes& wide, const Takes& narrow) {
     for (size_t t = 0; t < wide.size(); t++)
         if (narrow[t] & ~wide[t]) return false;
     return true;
-}
-
-const MoveTable::Destination* destination(const MoveTable& table, uint32_t source, uint32_t pile) {
-    for (const MoveTable::Destination& to : table.from[source])
-        if (to.pile == pile) return &to;
-    return nullptr;
 }
 
 // The waste's entry for the pile of `to`, where it takes from the waste every card
@@ -294,14 +297,10 @@ void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const T
     if (places && places->usable && !is_placeholder(tops[d]) && tops[d]->face_up &&
         deck_index(tops[d]) >= 0) {
         // One destination of known cards: the cards it takes, where they lie.
-        for (uint32_t s = 0; s < piles.size(); s++) {
+        for (const auto& [s, entry] : table.into[d]) {
             uint64_t cards = places->cards[s];
-            if (s == d || !cards) continue;
-            const auto& all = table.from[s];
-            auto to = std::find_if(all.begin(), all.end(),
-                                   [d](const MoveTable::Destination& x) { return x.pile == d; });
-            if (to == all.end()) continue;
-            cards &= takes_on_seen(*to, tops, seen);
+            if (!cards) continue;
+            cards &= takes_on_seen(table.from[s][entry], tops, seen);
             size_t first = out.size();
             for (; cards; cards &= cards - 1) {
                 int i = std::countr_zero(cards);
@@ -378,12 +377,11 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // The destinations' tops stay as they are through the pass.
     static thread_local std::vector<uint64_t> takes;
     static thread_local std::vector<char> empty_tried; // per group, for the card at hand
-    const auto& destinations = table.from[waste];
+    std::span<const MoveTable::Destination> destinations = destinations_to(table, waste, only);
     takes.resize(destinations.size());
     uint64_t anywhere = 0; // the cards some destination takes
     for (size_t k = 0; k < destinations.size(); k++) {
-        bool wanted = only == UINT32_MAX || destinations[k].pile == only;
-        takes[k] = wanted ? takes_on(destinations[k], tops[destinations[k].pile]) : 0;
+        takes[k] = takes_on(destinations[k], tops[destinations[k].pile]);
         anywhere |= takes[k];
     }
     bool known = !(anywhere & ASK);
@@ -396,7 +394,6 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
         for (size_t k = 0; k < destinations.size(); k++) {
             const MoveTable::Destination& to = destinations[k];
             uint32_t d = to.pile;
-            if (only != UINT32_MAX && d != only) continue;
             if (!takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];

@@ -39,8 +39,14 @@ struct MoveTable {
         const Takes* takes;
         bool takes_groups; // a foundation the automatic moves offer deeper cards
     };
+    // A pile that takes cards from another, as the entry of from[pile] for it.
+    struct Source {
+        uint32_t pile;
+        uint32_t entry;
+    };
     RuleTables takes;                           // one per rule met
     std::vector<std::vector<Destination>> from; // per source pile
+    std::vector<std::vector<Source>> into;      // per destination pile, the same pairs
     std::vector<char> groups_taken;             // per source: some destination takes groups
     std::vector<int> group;                     // per pile: its group of interchangeable piles
 };

@@ -85,10 +85,9 @@ struct Search {
     bool places_found = false;
     CardPlaces places;
     uint64_t pass_cards = 0;
-    // Per pile, the piles that may put a card onto it, with their rule's table; and
-    // whether a card from the waste that waits there could be the last move of a win.
-    const std::vector<std::vector<std::pair<uint32_t, const Takes*>>>& into;
-    bool placements_count = true;
+    // Victory looks at the cycling stock or its waste: any step of the pass and any
+    // card taken off the waste might win the game.
+    bool pass_counts = true;
     // Where positions that can never be won are told apart, the rules for it.
     LockRules* locks;
 };
@@ -233,16 +232,16 @@ bool placement_idle(Search& s, uint32_t d, const Card* card) {
                 if (int i = deck_index(k); i >= 0) s.pass_cards |= uint64_t{1} << i;
         s.places_found = true;
     }
-    if (s.placements_count || !s.places.usable) return false;
+    if (s.pass_counts || !s.places.usable) return false;
     // A card that could complete its pile might win the game there.
     RankRule win = s.piles[d]->rule->win_rank;
     if (win != RankRule::none && rank_matches(card, win)) return false;
     uint64_t pass = s.pass_cards & ~(uint64_t{1} << c);
-    for (const auto& [source, takes] : s.into[d]) {
+    for (const auto& [source, entry] : s.moves.into[d]) {
         uint64_t there = static_cast<int>(source) == s.key.cycle_waste   ? pass
                          : static_cast<int>(source) == s.key.cycle_stock ? 0
                                                                          : s.places.cards[source];
-        if ((*takes)[c] & there) return false;
+        if ((*s.moves.from[source][entry].takes)[c] & there) return false;
     }
     return true;
 }
@@ -479,10 +478,8 @@ Expand expand(Search& s) {
     auto pass = static_cast<uint16_t>(cycle_cards(s.key));
     auto stock = static_cast<uint32_t>(s.key.cycle_stock);
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
-    bool counts_in_pass = s.piles[s.key.cycle_stock]->rule->win_rank != RankRule::none ||
-                          s.piles[waste]->rule->win_rank != RankRule::none;
     static thread_local std::vector<PassMove> pass_list;
-    if (!counts_in_pass && pass_moves(s.piles, s.moves, tops, stock, waste, pass, pass_list))
+    if (!s.pass_counts && pass_moves(s.piles, s.moves, tops, stock, waste, pass, pass_list))
         return try_pass(s, parent, pass_list);
     uint16_t steps = 0;
     while (e == Expand::done && steps < pass) {
@@ -491,7 +488,7 @@ Expand expand(Search& s) {
         steps++;
         // A game that is won with its stock or waste in some state: elsewhere the pass
         // changes nothing that victory looks at.
-        if (counts_in_pass && is_won(s.table)) {
+        if (s.pass_counts && is_won(s.table)) {
             e = add_child(s, parent, step, steps - 1);
             break;
         }
@@ -646,19 +643,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         everywhere.push_back(cards);
         on_tableau.push_back(tableau ? cards : 0);
     }
-    std::vector<std::vector<std::pair<uint32_t, const Takes*>>> into(piles.size());
-    for (uint32_t from = 0; from < piles.size(); from++)
-        for (const MoveTable::Destination& to : moves.from[from])
-            into[to.pile].push_back({from, to.takes});
-    // Where victory looks at the stock or the waste, any card taken off the waste
-    // might win the game.
-    bool placements_count = false;
-    for (uint32_t i = 0; i < delayed.size(); i++) {
-        PileKind kind = pile_kind(piles[i]);
-        if (piles[i]->rule->win_rank != RankRule::none &&
-            (kind == PileKind::stock || kind == PileKind::waste))
-            placements_count = true;
-    }
+    bool pass_counts =
+        key.cycle_stock >= 0 && (piles[key.cycle_stock]->rule->win_rank != RankRule::none ||
+                                 piles[key.cycle_waste]->rule->win_rank != RankRule::none);
     // The rules of locked positions are held by every search.
     size_t lock_bytes = locks.joined.size() + locks.facts.size() * sizeof(LockRules::Facts);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
@@ -691,8 +678,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  false,
                  {},
                  0,
-                 into,
-                 placements_count,
+                 pass_counts,
                  // A search stopped at a number of positions gains less time than the
                  // test costs; one of every position saves far more than it costs.
                  attempt.positions == 0 ? &locks : nullptr};
