@@ -1,5 +1,7 @@
 #include "solve/locks.h"
 
+#include <bit>
+
 #include "engine/moves.h"
 
 namespace qarn {
@@ -20,14 +22,14 @@ void add_rules(const PileRule* rule, std::vector<const PileRule*>& out) {
     }
 }
 
-bool joined(const LockRules& locks, const Card* card, const Card* below) {
-    return locks.joined[card_id(below) * CARD_IDS + card_id(card)];
-}
-
 // The number of cards a foundation of this rule holds when complete.
 int foundation_size(const PileRule& rule) {
     int first = static_cast<int>(rule.first_rank);
     return rule.next_rank == RankRule::up ? 13 - first + 1 : first;
+}
+
+constexpr uint64_t bit(int n) {
+    return uint64_t{1} << n;
 }
 
 } // namespace
@@ -62,114 +64,162 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     }
     // Every card must end at home.
     if (static_cast<int>(cards.size()) != foundations * foundation_size(*foundation)) return locks;
+    if (cards.size() > 64) return locks;
 
-    locks.joined.assign(CARD_IDS * CARD_IDS, 0);
-    for (const Card* below : cards)
-        for (const Card* c : cards)
+    auto n = static_cast<int>(cards.size());
+    std::vector<int> after(n, -1);
+    std::vector<char> first(n, 1);
+    int step = foundation->next_rank == RankRule::up ? -1 : 1;
+    for (int c = 0; c < n; c++) {
+        if (cards[c]->rank == static_cast<uint8_t>(foundation->first_rank)) continue;
+        for (int d = 0; d < n; d++)
+            if (cards[d]->suit == cards[c]->suit && cards[d]->rank == cards[c]->rank + step)
+                after[d] = c, first[c] = 0;
+    }
+    std::vector<const Card*> order;
+    for (int c = 0; c < n; c++) {
+        if (!first[c]) continue;
+        locks.firsts |= bit(static_cast<int>(order.size()));
+        for (int d = c; d >= 0; d = after[d])
+            order.push_back(cards[d]);
+    }
+    cards = order;
+    locks.number.assign(CARD_IDS, -1);
+    for (int i = 0; i < n; i++)
+        locks.number[card_id(cards[i])] = static_cast<int8_t>(i);
+    locks.guests.assign(n, 0);
+    locks.joined_on.assign(n, 0);
+    for (int b = 0; b < n; b++) {
+        for (int id : safe.hosts[card_id(cards[b])])
+            if (locks.number[id] >= 0) locks.guests[b] |= bit(locks.number[id]);
+        for (int c = 0; c < n; c++)
             for (const PileRule* r : joins)
-                if (suit_fits(c, below, r->next_suit) && rank_fits(c, below, r->next_rank))
-                    locks.joined[card_id(below) * CARD_IDS + card_id(c)] = 1;
-    locks.empty_piles.assign(CARD_IDS, {});
-    for (uint32_t i : locks.piles)
-        for (const Card* c : cards)
-            for (const PileRule* r = piles[i]->rule; r; r = r->same_class.get())
-                if (suit_matches(c, r->first_suit) && rank_matches(c, r->first_rank)) {
-                    locks.empty_piles[card_id(c)].push_back(i);
+                if (suit_fits(cards[c], cards[b], r->next_suit) &&
+                    rank_fits(cards[c], cards[b], r->next_rank))
+                    locks.joined_on[b] |= bit(c);
+    }
+    locks.takers.assign(piles.size(), 0);
+    for (uint32_t q : locks.piles) {
+        for (int c = 0; c < n; c++)
+            for (const PileRule* r = piles[q]->rule; r; r = r->same_class.get())
+                if (suit_matches(cards[c], r->first_suit) &&
+                    rank_matches(cards[c], r->first_rank)) {
+                    locks.takers[q] |= bit(c);
                     break;
                 }
-    locks.lies_on.assign(CARD_IDS, {});
-    for (const Card* below : cards)
-        for (int id : safe.hosts[card_id(below)])
-            locks.lies_on[id].push_back(card_id(below));
-    locks.before.assign(CARD_IDS, -1);
-    int step = foundation->next_rank == RankRule::up ? -1 : 1;
-    for (const Card* c : cards) {
-        if (c->rank == static_cast<uint8_t>(foundation->first_rank)) continue;
-        for (const Card* d : cards)
-            if (d->suit == c->suit && d->rank == c->rank + step)
-                locks.before[card_id(c)] = card_id(d);
+        if (locks.takers[q]) locks.empty_piles.push_back(q);
     }
-    locks.facts.assign(CARD_IDS, {});
+    locks.bottoms.assign(locks.empty_piles.size(), -1);
+    locks.owns.assign(locks.empty_piles.size(), 0);
+    locks.below.assign(n, -1);
+    locks.above.assign(n, -1);
     locks.applies = true;
     return locks;
 }
 
+size_t lock_rules_bytes(const LockRules& locks) {
+    return sizeof(LockRules) + locks.number.size() + locks.below.size() + locks.above.size() +
+           locks.bottoms.size() +
+           (locks.guests.size() + locks.joined_on.size() + locks.takers.size() +
+            locks.owns.size()) *
+               sizeof(uint64_t) +
+           (locks.piles.size() + locks.empty_piles.size()) * sizeof(uint32_t);
+}
+
 bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>& piles) {
     if (!locks.applies) return false;
-    auto& facts = locks.facts;
-    std::fill(facts.begin(), facts.end(), LockRules::Facts{});
-    // At home already: a card that is not dead may come back and take others, once it
-    // has somewhere to go.
-    int away = 0;
+    auto number = [&locks](const Card* c) { return locks.number[card_id(c)]; };
+    // Where the cards lie: in a pile whose order counts (`counted`), at home, or in
+    // the stock or the waste, where any of them can be reached.
+    uint64_t counted = 0, face_up = 0, tops = 0, joined = 0;
+    for (uint32_t p : locks.piles)
+        for (const Card* c = piles[p]->cards->next; c; c = c->next) {
+            int i = number(c);
+            counted |= bit(i);
+            if (c->face_up) face_up |= bit(i);
+            int below = is_placeholder(c->prev) ? -1 : number(c->prev);
+            locks.below[i] = static_cast<int8_t>(below);
+            locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
+            if (!c->next) tops |= bit(i);
+            if (below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+        }
+    for (size_t k = 0; k < locks.empty_piles.size(); k++) {
+        const Card* bottom = piles[locks.empty_piles[k]]->cards->next;
+        locks.bottoms[k] = static_cast<int8_t>(bottom ? number(bottom) : -1);
+        uint64_t own = 0;
+        for (const Card* c = bottom; c; c = c->next)
+            own |= bit(number(c));
+        locks.owns[k] = own;
+    }
+    uint64_t home = 0, returns = 0, pass = 0, all = 0;
     for (const Pile* pile : piles) {
-        bool home = pile_kind(pile) == PileKind::foundation;
+        bool foundation = pile_kind(pile) == PileKind::foundation;
+        bool stock = pile_kind(pile) == PileKind::stock || fed_by_stock_only(*pile->rule);
         for (const Card* c = pile->cards->next; c; c = c->next) {
-            auto& f = facts[card_id(c)];
-            if (home)
-                f = {0, 0, 1, 0};
-            else
-                away++;
+            int i = number(c);
+            all |= bit(i);
+            if (foundation) home |= bit(i);
+            // A card at home that is not dead may come back, once it has somewhere to go.
+            if (foundation && !safe.dead[card_id(c)]) returns |= bit(i);
+            if (stock) pass |= bit(i);
         }
     }
+    uint64_t away = all & ~home;
     if (away == 0) return false;
-    int homes = 0; // of the cards away, those that can get home
-    auto ready = [&](const Card* c) {
-        int b = locks.before[card_id(c)];
-        return b < 0 || facts[b].home;
-    };
-    // Somewhere to go other than home: onto a card that can take it, or an empty pile.
-    auto somewhere = [&](const Card* c, uint32_t own) {
-        for (int h : locks.lies_on[card_id(c)])
-            if (facts[h].place) return true;
-        for (uint32_t q : locks.empty_piles[card_id(c)]) {
-            if (q == own) continue;
-            const Card* bottom = piles[q]->cards->next;
-            if (!bottom || facts[card_id(bottom)].leaves) return true;
+
+    // What is known: on top, leaves its place, can get home, serves as a place for
+    // another; and the cards whose one before them at home can get there, and those
+    // with a place to lie on. Each fact, once raised, stays raised; the bits of
+    // `place` and `leaves` already passed on are kept apart.
+    uint64_t top = tops, leaves = 0, place = 0, ready = locks.firsts, lies = 0;
+    uint64_t place_told = 0, leaves_told = 0;
+    for (;;) {
+        // The card after one at home may follow it. After the last card of a
+        // foundation comes the first of the next, which needs none before it anyway.
+        ready |= home << 1;
+        for (uint64_t m = place & ~place_told; m; m &= m - 1)
+            lies |= locks.guests[std::countr_zero(m)];
+        place_told = place;
+        // An empty pile, or one whose bottom card leaves, takes a card from elsewhere.
+        uint64_t empty = 0;
+        for (size_t k = 0; k < locks.empty_piles.size(); k++) {
+            int bottom = locks.bottoms[k];
+            if (bottom < 0 || (leaves & bit(bottom)))
+                empty |= locks.takers[locks.empty_piles[k]] & ~locks.owns[k];
         }
-        return false;
-    };
-    for (bool changed = true; changed && homes < away;) {
-        changed = false;
-        auto raise = [&changed](char& fact, bool now) {
-            if (now && !fact) fact = changed = true;
-        };
-        auto raise_home = [&](char& fact, bool now) {
-            if (now && !fact) fact = changed = true, homes++;
-        };
-        for (uint32_t p : locks.piles) {
-            for (const Card* c = last_card(piles[p]->cards); c != piles[p]->cards; c = c->prev) {
-                auto& f = facts[card_id(c)];
-                if (f.top && f.leaves && f.home && f.place) continue;
-                raise(f.top, !c->next || facts[card_id(c->next)].leaves);
-                bool movable = f.top || c->face_up;
-                raise(f.leaves, movable && (ready(c) || somewhere(c, p)));
-                // Carried off by a group that starts below it.
-                const Card* below = c->prev;
-                raise(f.leaves, !is_placeholder(below) && facts[card_id(below)].leaves &&
-                                    joined(locks, c, below));
-                raise_home(f.home, ready(c) && (f.top || f.leaves));
-                raise(f.place, f.top || f.leaves);
+        uint64_t was[] = {top, leaves, home, place};
+        uint64_t go = ready | lies | empty;
+        leaves |= (counted & (top | face_up) & go) | (pass & go);
+        // A card that leaves uncovers the one below it and carries off the cards
+        // that may move with it.
+        for (uint64_t m = leaves & counted & ~leaves_told; m;) {
+            int i = std::countr_zero(m);
+            m &= m - 1;
+            // Uncovered, the card below leaves too if it has somewhere to go.
+            if (int b = locks.below[i]; b >= 0) {
+                top |= bit(b);
+                if ((go & bit(b)) && !(leaves & bit(b))) {
+                    leaves |= bit(b);
+                    m |= bit(b);
+                }
+            }
+            int a = locks.above[i];
+            if (a >= 0 && (joined & bit(a)) && !(leaves & bit(a))) {
+                leaves |= bit(a);
+                m |= bit(a);
             }
         }
-        for (const Pile* pile : piles) {
-            if (pile_kind(pile) != PileKind::foundation) continue;
-            for (const Card* c = pile->cards->next; c; c = c->next) {
-                auto& f = facts[card_id(c)];
-                if (!f.place && !safe.dead[card_id(c)]) raise(f.place, somewhere(c, UINT32_MAX));
-            }
+        leaves_told = leaves & counted;
+        // Cards go home one after another as far as they can.
+        uint64_t can = (counted & (top | leaves)) | pass;
+        for (uint64_t more; (more = can & ready & ~home);) {
+            home |= more;
+            ready |= more << 1;
         }
-        // The stock's and the waste's cards: any of them can be reached.
-        for (const Pile* pile : piles) {
-            if (pile_kind(pile) != PileKind::stock && !fed_by_stock_only(*pile->rule)) continue;
-            for (const Card* c = pile->cards->next; c; c = c->next) {
-                auto& f = facts[card_id(c)];
-                raise_home(f.home, ready(c));
-                raise(f.leaves, ready(c) || somewhere(c, UINT32_MAX));
-                raise(f.place, f.leaves);
-            }
-        }
+        place |= (counted & (top | leaves)) | (returns & (lies | empty)) | (pass & leaves);
+        if ((away & ~home) == 0) return false;
+        if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;
     }
-    return homes < away;
 }
 
 } // namespace qarn

@@ -16,26 +16,31 @@
 
 namespace qarn {
 
+// The game's cards are numbered 0 to 63 at most (they are all different), so that
+// what is known of them is a mask of one bit each. They are numbered in the order
+// they go home: the one after a card at home has the next number.
 struct LockRules {
     bool applies = false;
-    std::vector<std::vector<int>> lies_on;          // per card id: the cards it may lie on
-    std::vector<char> joined;                       // per pair of card ids: they may move together
-    std::vector<int> before;                        // per card id: the one before it at home, or -1
-    std::vector<uint32_t> piles;                    // the piles whose order of cards counts
-    std::vector<std::vector<uint32_t>> empty_piles; // per card id: those piles taking it when empty
-    // Scratch, per position.
-    struct Facts {
-        char top, leaves, home, place;
-    };
-    std::vector<Facts> facts;
+    std::vector<int8_t> number;        // per card id: the card's number, or -1
+    std::vector<uint64_t> guests;      // per number: the cards that may lie on it
+    std::vector<uint64_t> joined_on;   // per number: the cards it may move together with on top
+    uint64_t firsts = 0;               // the cards with none before them at home
+    std::vector<uint32_t> piles;       // the piles whose order of cards counts
+    std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
+    std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
+    // Scratch, per position: the card below and above each one in its pile (-1: none),
+    // and of each pile of `empty_piles` its bottom card (-1: none) and its cards.
+    std::vector<int8_t> below, above, bottoms;
+    std::vector<uint64_t> owns;
 };
 
 LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe);
+// What the rules hold in memory.
+size_t lock_rules_bytes(const LockRules& locks);
 
 // True when the position can never be won; `safe` holds its dead cards. The search
 // asks it of the dealt position, and the search of every position asks it of each
-// position where a card has just gone home that another could still lie on: there
-// the last place for a card is most often lost.
+// position a move led to.
 bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>& piles);
 
 } // namespace qarn

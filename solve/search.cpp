@@ -434,19 +434,6 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
     return e;
 }
 
-// True when the action that led to node n sent home a card on which a card that is
-// not dead yet could lie; `s.safe` holds the dead cards of its position.
-bool took_a_place(const Search& s, uint32_t n) {
-    const Action& last = s.nodes[n].action;
-    if (n == 0 || !s.safe.applies || last.kind != ActionKind::move ||
-        pile_kind(s.piles[last.dest]) != PileKind::foundation)
-        return false;
-    const Card* home = last_card(s.piles[last.dest]->cards);
-    for (int guest : s.safe.hosts[card_id(home)])
-        if (!s.safe.dead[guest]) return true;
-    return false;
-}
-
 // Tries every candidate action of the current position; each one that leads to a
 // position not met before becomes a node waiting to be expanded. With a cycling
 // stock, the waste's moves are tried at every step of a whole pass as well.
@@ -460,9 +447,10 @@ Expand expand(Search& s) {
     Tops& tops = s.tops;
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
-    // A card gone home may have been the last place another could go: a position that
-    // can never be won is not expanded.
-    if (s.locks && took_a_place(s, parent) && is_locked(*s.locks, s.safe, s.piles))
+    // A move may have taken the last place another card could go: a position that can
+    // never be won is not expanded. Turning a card up or dealing takes no place.
+    if (s.locks && parent != 0 && s.nodes[parent].action.kind == ActionKind::move &&
+        is_locked(*s.locks, s.safe, s.piles))
         return Expand::done;
     if (forced) {
         candidates.assign(1, home);
@@ -626,7 +614,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     if (is_locked(locks, safe, piles)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = 1;
-        result.peak_bytes = locks.joined.size();
+        result.peak_bytes = lock_rules_bytes(locks);
         result.seconds = seconds_since(start);
         return result;
     }
@@ -647,7 +635,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         key.cycle_stock >= 0 && (piles[key.cycle_stock]->rule->win_rank != RankRule::none ||
                                  piles[key.cycle_waste]->rule->win_rank != RankRule::none);
     // The rules of locked positions are held by every search.
-    size_t lock_bytes = locks.joined.size() + locks.facts.size() * sizeof(LockRules::Facts);
+    size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     std::span<const Attempt> attempts(ATTEMPTS);
     if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
