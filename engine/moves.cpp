@@ -150,8 +150,8 @@ bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     case MoveGroup::any: break;
     }
 
-    if (const char* refusal = refused_on_top(*rule, destination, card)) return refuse(refusal);
     Card* top = last_card(destination->cards);
+    if (const char* refusal = refused_on_card(*rule, top, card)) return refuse(refusal);
 
     HistoryEntry& entry = new_history_entry();
     entry.card = card;
