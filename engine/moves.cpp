@@ -104,10 +104,6 @@ const PileRule& move_rule(const Pile* destination, const Pile* source) {
     return *rule;
 }
 
-const char* refused_on_top(const PileRule& rule, const Pile* destination, const Card* card) {
-    return refused_on_card(rule, last_card(destination->cards), card);
-}
-
 const char* refused_on_card(const PileRule& rule, const Card* top, const Card* card) {
     if (is_placeholder(top)) {
         if (!suit_matches(card, rule.first_suit) || !rank_matches(card, rule.first_rank))

@@ -34,10 +34,9 @@ int free_cell_count(const Pile* table);
 // The rule that judges a move from source onto destination: the destination's rule
 // for moves from a pile of its own class where it has one, else its own rule.
 const PileRule& move_rule(const Pile* destination, const Pile* source);
-// Why the card may not lie on the destination's top card, or in its empty place, by
-// the rule; null when it may. The other conditions of a move are not judged.
-const char* refused_on_top(const PileRule& rule, const Pile* destination, const Card* card);
-// The same with the destination's top card given: its placeholder when it is empty.
+// Why the card may not lie on the destination's top card `top` (its placeholder when
+// it is empty) by the rule; null when it may. The other conditions of a move are not
+// judged.
 const char* refused_on_card(const PileRule& rule, const Card* top, const Card* card);
 
 // Moves card and every card above it from source onto destination when the
