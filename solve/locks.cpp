@@ -53,12 +53,15 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             if (rule.win_rank == RankRule::none) return locks;
             foundation = &rule;
             foundations++;
+            locks.homes.push_back(static_cast<uint32_t>(i));
             break;
         case PileKind::stock:
             if (rule.to != PileKind::waste) return locks;
+            locks.passes.push_back(static_cast<uint32_t>(i));
             break;
         default:
-            if (!fed_by_stock_only(rule)) locks.piles.push_back(static_cast<uint32_t>(i));
+            (fed_by_stock_only(rule) ? locks.passes : locks.piles)
+                .push_back(static_cast<uint32_t>(i));
             break;
         }
     }
@@ -109,8 +112,8 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
                 }
         if (locks.takers[q]) locks.empty_piles.push_back(q);
     }
-    locks.bottoms.assign(locks.empty_piles.size(), -1);
-    locks.owns.assign(locks.empty_piles.size(), 0);
+    locks.bottoms.assign(piles.size(), -1);
+    locks.owns.assign(piles.size(), 0);
     locks.below.assign(n, -1);
     locks.above.assign(n, -1);
     locks.applies = true;
@@ -123,7 +126,9 @@ size_t lock_rules_bytes(const LockRules& locks) {
            (locks.guests.size() + locks.joined_on.size() + locks.takers.size() +
             locks.owns.size()) *
                sizeof(uint64_t) +
-           (locks.piles.size() + locks.empty_piles.size()) * sizeof(uint32_t);
+           (locks.piles.size() + locks.homes.size() + locks.passes.size() +
+            locks.empty_piles.size()) *
+               sizeof(uint32_t);
 }
 
 bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>& piles) {
@@ -132,10 +137,13 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
     // Where the cards lie: in a pile whose order counts (`counted`), at home, or in
     // the stock or the waste, where any of them can be reached.
     uint64_t counted = 0, face_up = 0, tops = 0, joined = 0;
-    for (uint32_t p : locks.piles)
-        for (const Card* c = piles[p]->cards->next; c; c = c->next) {
+    for (uint32_t p : locks.piles) {
+        const Card* bottom = piles[p]->cards->next;
+        locks.bottoms[p] = static_cast<int8_t>(bottom ? number(bottom) : -1);
+        uint64_t own = 0;
+        for (const Card* c = bottom; c; c = c->next) {
             int i = number(c);
-            counted |= bit(i);
+            own |= bit(i);
             if (c->face_up) face_up |= bit(i);
             int below = is_placeholder(c->prev) ? -1 : number(c->prev);
             locks.below[i] = static_cast<int8_t>(below);
@@ -143,28 +151,20 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             if (!c->next) tops |= bit(i);
             if (below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
         }
-    for (size_t k = 0; k < locks.empty_piles.size(); k++) {
-        const Card* bottom = piles[locks.empty_piles[k]]->cards->next;
-        locks.bottoms[k] = static_cast<int8_t>(bottom ? number(bottom) : -1);
-        uint64_t own = 0;
-        for (const Card* c = bottom; c; c = c->next)
-            own |= bit(number(c));
-        locks.owns[k] = own;
+        counted |= own;
+        locks.owns[p] = own;
     }
-    uint64_t home = 0, returns = 0, pass = 0, all = 0;
-    for (const Pile* pile : piles) {
-        bool foundation = pile_kind(pile) == PileKind::foundation;
-        bool stock = pile_kind(pile) == PileKind::stock || fed_by_stock_only(*pile->rule);
-        for (const Card* c = pile->cards->next; c; c = c->next) {
-            int i = number(c);
-            all |= bit(i);
-            if (foundation) home |= bit(i);
+    uint64_t home = 0, returns = 0, pass = 0;
+    for (uint32_t p : locks.homes)
+        for (const Card* c = piles[p]->cards->next; c; c = c->next) {
+            home |= bit(number(c));
             // A card at home that is not dead may come back, once it has somewhere to go.
-            if (foundation && !safe.dead[card_id(c)]) returns |= bit(i);
-            if (stock) pass |= bit(i);
+            if (!safe.dead[card_id(c)]) returns |= bit(number(c));
         }
-    }
-    uint64_t away = all & ~home;
+    for (uint32_t p : locks.passes)
+        for (const Card* c = piles[p]->cards->next; c; c = c->next)
+            pass |= bit(number(c));
+    uint64_t away = counted | pass;
     if (away == 0) return false;
 
     // What is known: on top, leaves its place, can get home, serves as a place for
@@ -182,10 +182,9 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         place_told = place;
         // An empty pile, or one whose bottom card leaves, takes a card from elsewhere.
         uint64_t empty = 0;
-        for (size_t k = 0; k < locks.empty_piles.size(); k++) {
-            int bottom = locks.bottoms[k];
-            if (bottom < 0 || (leaves & bit(bottom)))
-                empty |= locks.takers[locks.empty_piles[k]] & ~locks.owns[k];
+        for (uint32_t q : locks.empty_piles) {
+            int bottom = locks.bottoms[q];
+            if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~locks.owns[q];
         }
         uint64_t was[] = {top, leaves, home, place};
         uint64_t go = ready | lies | empty;

@@ -26,10 +26,12 @@ struct LockRules {
     std::vector<uint64_t> joined_on;   // per number: the cards it may move together with on top
     uint64_t firsts = 0;               // the cards with none before them at home
     std::vector<uint32_t> piles;       // the piles whose order of cards counts
+    std::vector<uint32_t> homes;       // the foundations
+    std::vector<uint32_t> passes;      // the stocks and the wastes only they feed
     std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
     std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
     // Scratch, per position: the card below and above each one in its pile (-1: none),
-    // and of each pile of `empty_piles` its bottom card (-1: none) and its cards.
+    // and per pile of `piles` its bottom card (-1: none) and its cards.
     std::vector<int8_t> below, above, bottoms;
     std::vector<uint64_t> owns;
 };
