@@ -1,8 +1,8 @@
 // The solver's shortcuts (a stock that cycles counted as one position, dead cards
 // sent home at once and left there, deals whose cards lie so that one can never go
 // home, a pile that no card leaves counted by its top card) held against a search of
-// every position with none of them: on a small Klondike and a small Golf both must
-// find the same deals winnable.
+// every position with none of them: on small Klondikes, a small Alaska and a small
+// Golf both must find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +23,12 @@
 namespace qarn::test {
 namespace {
 
-// Every pile's cards with their faces: the whole position.
+// Every pile's cards with their faces, and the redeals a limited stock has made: the
+// whole position.
 std::string position_text(const Pile* table) {
     std::string text;
     for (const Pile* p = table; p; p = p->next) {
+        if (p->rule->redeal >= 0) text += static_cast<char>('0' + p->redeals);
         for (const Card* c = p->cards->next; c; c = c->next) {
             text += static_cast<char>(c->suit);
             text += static_cast<char>(c->rank);
@@ -37,8 +39,10 @@ std::string position_text(const Pile* table) {
     return text;
 }
 
-// Every action the engine might allow: each face-up card onto each other pile,
-// the stock's deal or redeal, turning up a top card.
+// Every action the engine might allow a player: each face-up card of a tableau, or
+// the top card of another pile, onto each other pile; the stock's deal or redeal;
+// turning up a top card. (Only a tableau is fanned: of a waste the player takes the
+// top card alone.)
 std::vector<Action> every_action(const std::vector<Pile*>& piles) {
     std::vector<Action> actions;
     auto n = static_cast<uint32_t>(piles.size());
@@ -54,6 +58,7 @@ std::vector<Action> every_action(const std::vector<Pile*>& piles) {
                 if (!c->next) actions.push_back({ActionKind::turn_up, s, 0, 0});
                 continue;
             }
+            if (c->next && pile_kind(pile) != PileKind::tableau) continue;
             for (uint32_t d = 0; d < n; d++)
                 if (d != s) actions.push_back({ActionKind::move, s, d, index});
         }
@@ -149,6 +154,61 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
     }
 }
 
+// Solves seeds 1 to 60 of the game both ways and expects the same answers. `fewer`:
+// the shortcuts apply at every position, so a deal lost is found so in fewer
+// positions than there are.
+void expect_same_winnable_deals(const GameRule& rules, const std::string& name, bool fewer) {
+    int won = 0, lost = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+        SolveDeal fresh(rules, seed);
+        size_t positions = 0;
+        bool winnable = winnable_without_shortcuts(fresh.table, positions);
+        clear_history();
+        // As it searches first, and with cards from the waste waiting for their use.
+        for (bool waiting : {false, true}) {
+            SolveDeal deal(rules, seed);
+            SearchLimits limits;
+            limits.waiting_only = waiting;
+            SearchResult r = search_deal(deal.table, limits);
+            ASSERT_TRUE(r.outcome == SearchOutcome::won ||
+                        r.outcome == SearchOutcome::not_winnable);
+            EXPECT_EQ(r.outcome == SearchOutcome::won, winnable) << waiting;
+            // Whole, the search meets no more positions than there are, and fewer
+            // where its shortcuts apply at every position.
+            if (!winnable) {
+                EXPECT_LE(r.positions, positions);
+                if (fewer) {
+                    EXPECT_LT(r.positions, positions);
+                }
+            }
+            clear_history();
+        }
+        // Focused, the search calls a deal lost only where its cards lie so that
+        // one can never go home: what it leaves out might win the others.
+        if (std::string(name) == "twosuit") {
+            SolveDeal deal(rules, seed);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            SafeHome safe = make_safe_home(piles);
+            find_dead_cards(safe, piles);
+            LockRules locks = make_lock_rules(piles, safe);
+            bool locked = is_locked(locks, safe, piles);
+            SearchLimits limits;
+            limits.focused_only = true;
+            SearchResult r = search_deal(deal.table, limits);
+            EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
+            if (r.outcome == SearchOutcome::won) {
+                EXPECT_TRUE(winnable);
+            }
+            clear_history();
+        }
+        (winnable ? won : lost)++;
+    }
+    // Both answers occur among the deals.
+    EXPECT_GT(won, 0) << name;
+    EXPECT_GT(lost, 0) << name;
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
     {
         // The games take every shortcut: the two-suit Klondike its stock's cycle, its
@@ -185,53 +245,16 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
         for (uint32_t i = 0; i < piles.size(); i++)
             EXPECT_EQ(never_left(moves, i), pile_kind(piles[i]) == PileKind::foundation) << i;
     }
-    for (const char* name : {"twosuit", "putt"}) {
-        int won = 0, lost = 0;
-        for (uint16_t seed = 1; seed <= 60; seed++) {
-            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-            SolveDeal fresh(game(name), seed);
-            size_t positions = 0;
-            bool winnable = winnable_without_shortcuts(fresh.table, positions);
-            clear_history();
-            // As it searches first, and with cards from the waste waiting for their use.
-            for (bool waiting : {false, true}) {
-                SolveDeal deal(game(name), seed);
-                SearchLimits limits;
-                limits.waiting_only = waiting;
-                SearchResult r = search_deal(deal.table, limits);
-                ASSERT_TRUE(r.outcome == SearchOutcome::won ||
-                            r.outcome == SearchOutcome::not_winnable);
-                EXPECT_EQ(r.outcome == SearchOutcome::won, winnable) << waiting;
-                // Whole, the search meets fewer positions than there are.
-                if (!winnable) {
-                    EXPECT_LT(r.positions, positions);
-                }
-                clear_history();
-            }
-            // Focused, the search calls a deal lost only where its cards lie so that
-            // one can never go home: what it leaves out might win the others.
-            if (std::string(name) == "twosuit") {
-                SolveDeal deal(game(name), seed);
-                std::vector<Pile*> piles = table_piles(deal.table);
-                SafeHome safe = make_safe_home(piles);
-                find_dead_cards(safe, piles);
-                LockRules locks = make_lock_rules(piles, safe);
-                bool locked = is_locked(locks, safe, piles);
-                SearchLimits limits;
-                limits.focused_only = true;
-                SearchResult r = search_deal(deal.table, limits);
-                EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
-                if (r.outcome == SearchOutcome::won) {
-                    EXPECT_TRUE(winnable);
-                }
-                clear_history();
-            }
-            (winnable ? won : lost)++;
-        }
-        // Both answers occur among the deals.
-        EXPECT_GT(won, 0) << name;
-        EXPECT_GT(lost, 0) << name;
-    }
+    expect_same_winnable_deals(game("twosuit"), "twosuit", true);
+    expect_same_winnable_deals(game("putt"), "putt", true);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
+    expect_same_winnable_deals(game("twopass"), "twopass", false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) {
+    expect_same_winnable_deals(game("twoalaska"), "twoalaska", false);
 }
 
 } // namespace
