@@ -93,45 +93,45 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
             if (wanted_by(c, goal)) return true;
         return false;
     };
+    using Count = Measure::Count;
     int value = 0;
     for (size_t p = 0; p < piles.size(); p++) {
         const Pile* pile = piles[p];
+        Count count = measure.count[p];
+        if (count == Count::none) continue;
+        if (count != Count::cards) {
+            int n = count_cards(pile->cards) - 1;
+            value += (count == Count::goal ? w.goal_card : w.kept) * n;
+            continue;
+        }
+        if (pile_empty(pile)) {
+            value += w.empty_pile;
+            continue;
+        }
         const PileRule& rule = *pile->rule;
-        if (rule.kind == PileKind::stock) {
-            if (rule.to == PileKind::tableau && tableau_builds(piles))
-                value += w.kept * (count_cards(pile->cards) - 1);
-            continue;
-        }
-        bool counts = counts_for_victory(rule);
-        if (counts) {
-            value += w.goal_card * (count_cards(pile->cards) - 1);
-            continue;
-        }
-        if (pile_empty(pile)) value += w.empty_pile;
-        // A pile that must end empty: every card on it is still to be played.
-        if (rule.win_rank == RankRule::empty) value -= w.to_clear * (count_cards(pile->cards) - 1);
-        const PileRule& runs = run_rule(rule);
-        const PileRule& building = building_rule(rule);
-        bool built = builds(runs.next_rank);
-        // Runs are stricter than building where their suit or rank rule differs.
-        bool stricter =
-            &runs != &building && builds(building.next_rank) &&
-            (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank);
+        bool built = measure.built[p], stricter = measure.stricter[p];
         // Where the weights give built cards nothing, they are not looked for.
         bool look = stricter ? w.run || w.placed : built && w.built;
-        int above = count_cards(pile->cards) - 1;
-        for (const Card* c = pile->cards->next; c; c = c->next) {
-            above--;
+        // One walk up the pile: each card wanted next is buried under the cards above
+        // it, n - 1 - i of them for the card at place i, counted once n is known.
+        int n = 0, wanted_cards = 0, wanted_places = 0;
+        for (const Card* c = pile->cards->next; c; c = c->next, n++) {
             if (!c->face_up)
                 value -= w.face_down;
             else if (!look)
                 ;
-            else if (built && built_on(c, runs, *measure.runs[p]))
+            else if (built && built_on(c, run_rule(rule), *measure.runs[p]))
                 value += stricter ? w.run : w.built;
-            else if (stricter && built_on(c, building, *measure.building[p]))
+            else if (stricter && built_on(c, building_rule(rule), *measure.building[p]))
                 value += w.placed;
-            if (w.buried && above > 0 && wanted_next(c)) value -= w.buried * above;
+            if (w.buried && c->next && wanted_next(c)) {
+                wanted_cards++;
+                wanted_places += n;
+            }
         }
+        value -= w.buried * (wanted_cards * (n - 1) - wanted_places);
+        // A pile that must end empty: every card on it is still to be played.
+        if (measure.must_clear[p]) value -= w.to_clear * n;
     }
     return value;
 }
@@ -139,6 +139,7 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
 Measure make_measure(const std::vector<Pile*>& piles) {
     Measure m;
     auto table = [&m](const PileRule& rule) { return &rule_table(m.tables, rule); };
+    bool kept = tableau_builds(piles);
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
         // A goal that takes whole runs at once waits for a run, not for one card.
@@ -146,6 +147,19 @@ Measure make_measure(const std::vector<Pile*>& piles) {
         m.wants.push_back(goal ? table(rule) : nullptr);
         m.runs.push_back(table(run_rule(rule)));
         m.building.push_back(table(building_rule(rule)));
+        using Count = Measure::Count;
+        if (rule.kind == PileKind::stock)
+            m.count.push_back(rule.to == PileKind::tableau && kept ? Count::kept : Count::none);
+        else
+            m.count.push_back(counts_for_victory(rule) ? Count::goal : Count::cards);
+        const PileRule& runs = run_rule(rule);
+        const PileRule& building = building_rule(rule);
+        m.built.push_back(builds(runs.next_rank));
+        // Runs are stricter than building where their suit or rank rule differs.
+        m.stricter.push_back(
+            &runs != &building && builds(building.next_rank) &&
+            (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank));
+        m.must_clear.push_back(rule.win_rank == RankRule::empty);
     }
     return m;
 }

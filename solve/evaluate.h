@@ -3,6 +3,7 @@
 // the search different orders to try.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,11 @@ bool counts_for_victory(const PileRule& rule);
 struct Measure {
     std::vector<const Takes*> wants; // null for a pile that does not count
     std::vector<const Takes*> runs, building;
+    // Per pile, what its rules say: how its cards count, and whether its runs build
+    // by rank and are stricter than its building rule.
+    enum class Count : uint8_t { cards, goal, kept, none };
+    std::vector<Count> count;
+    std::vector<char> built, stricter, must_clear;
     RuleTables tables;
 };
 
