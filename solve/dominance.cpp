@@ -105,8 +105,22 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
 }
 
 void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles) {
+    if (!safe.applies) {
+        std::fill(safe.dead.begin(), safe.dead.end(), 0);
+        return;
+    }
+    // The cards on each foundation follow from its top card.
+    uint64_t tops = 0;
+    bool keyed = safe.foundations.size() <= 8;
+    for (size_t i = 0; i < safe.foundations.size() && keyed; i++) {
+        const Pile* foundation = piles[safe.foundations[i]];
+        if (!pile_empty(foundation))
+            tops |= static_cast<uint64_t>(card_id(last_card(foundation->cards))) << (8 * i);
+    }
+    if (keyed && safe.dead_known && tops == safe.dead_tops) return;
+    safe.dead_known = keyed;
+    safe.dead_tops = tops;
     std::fill(safe.dead.begin(), safe.dead.end(), 0);
-    if (!safe.applies) return;
     // Grown from the bottom of each foundation until nothing changes.
     for (bool changed = true; changed;) {
         changed = false;

@@ -25,6 +25,10 @@ struct SafeHome {
     int waste = -1;                      // a waste whose top card may be sent home too
     std::vector<uint32_t> sources;       // the piles whose top card may be sent home
     std::vector<char> dead;              // per card id, while judging a position
+    // The foundations' top cards when `dead` was found, one byte each, where there are
+    // eight foundations or fewer: the dead cards depend on nothing else.
+    bool dead_known = false;
+    uint64_t dead_tops = 0;
 };
 
 // The card's index in the tables of card ids, below CARD_IDS.

@@ -39,8 +39,10 @@ bool counts_for_victory(const PileRule& rule);
 struct Measure {
     std::vector<const Takes*> wants; // null for a pile that does not count
     std::vector<const Takes*> runs, building;
-    // Per pile, what its rules say: how its cards count, and whether its runs build
-    // by rank and are stricter than its building rule.
+    // Per pile, what its rules say: how its cards count (card by card; all alike on a
+    // pile that counts for victory, or in a stock that deals onto a building tableau;
+    // not at all in another stock), whether its runs build by rank and are stricter
+    // than its building rule, and whether it must end empty.
     enum class Count : uint8_t { cards, goal, kept, none };
     std::vector<Count> count;
     std::vector<char> built, stricter, must_clear;
