@@ -529,7 +529,7 @@ constexpr Attempt ATTEMPTS[] = {
 // which decides deals that cannot be won, but some winning lines are found later, so
 // only the last search holds them back on the foundations too. There the focused
 // searches, tried first, win many deals sooner. Klondike seeds 1-2000 at 10 s each:
-// 77 to 80 left undecided over runs, against 132 with the plain orders and the
+// 74 to 80 left undecided over runs, against 132 with the plain orders and the
 // tableau alone.
 constexpr Attempt ATTEMPTS_WAITING[] = {
     {PLAIN, 800000, Waits::never, Focus::no_shifts},
