@@ -105,10 +105,7 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
 }
 
 void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles) {
-    if (!safe.applies) {
-        std::fill(safe.dead.begin(), safe.dead.end(), 0);
-        return;
-    }
+    if (!safe.applies) return; // and `dead` is empty
     // The cards on each foundation follow from its top card.
     uint64_t tops = 0;
     bool keyed = safe.foundations.size() <= 8;

@@ -108,7 +108,8 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
             value += w.empty_pile;
             continue;
         }
-        const PileRule& rule = *pile->rule;
+        const PileRule& runs = run_rule(*pile->rule);
+        const PileRule& building = building_rule(*pile->rule);
         bool built = measure.built[p], stricter = measure.stricter[p];
         // Where the weights give built cards nothing, they are not looked for.
         bool look = stricter ? w.run || w.placed : built && w.built;
@@ -120,9 +121,9 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
                 value -= w.face_down;
             else if (!look)
                 ;
-            else if (built && built_on(c, run_rule(rule), *measure.runs[p]))
+            else if (built && built_on(c, runs, *measure.runs[p]))
                 value += stricter ? w.run : w.built;
-            else if (stricter && built_on(c, building_rule(rule), *measure.building[p]))
+            else if (stricter && built_on(c, building, *measure.building[p]))
                 value += w.placed;
             if (w.buried && c->next && wanted_next(c)) {
                 wanted_cards++;

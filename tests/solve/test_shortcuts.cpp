@@ -157,10 +157,11 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
 // Solves seeds 1 to 60 of the game both ways and expects the same answers. `fewer`:
 // the shortcuts apply at every position, so a deal lost is found so in fewer
 // positions than there are.
-void expect_same_winnable_deals(const GameRule& rules, const std::string& name, bool fewer) {
+void expect_same_winnable_deals(const GameRule& rules, bool fewer) {
+    const std::string name = rules.name.value_or("");
     int won = 0, lost = 0;
     for (uint16_t seed = 1; seed <= 60; seed++) {
-        SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+        SCOPED_TRACE(name + " seed " + std::to_string(seed));
         SolveDeal fresh(rules, seed);
         size_t positions = 0;
         bool winnable = winnable_without_shortcuts(fresh.table, positions);
@@ -186,7 +187,7 @@ void expect_same_winnable_deals(const GameRule& rules, const std::string& name, 
         }
         // Focused, the search calls a deal lost only where its cards lie so that
         // one can never go home: what it leaves out might win the others.
-        if (std::string(name) == "twosuit") {
+        if (name == "twosuit") {
             SolveDeal deal(rules, seed);
             std::vector<Pile*> piles = table_piles(deal.table);
             SafeHome safe = make_safe_home(piles);
@@ -245,16 +246,16 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
         for (uint32_t i = 0; i < piles.size(); i++)
             EXPECT_EQ(never_left(moves, i), pile_kind(piles[i]) == PileKind::foundation) << i;
     }
-    expect_same_winnable_deals(game("twosuit"), "twosuit", true);
-    expect_same_winnable_deals(game("putt"), "putt", true);
+    expect_same_winnable_deals(game("twosuit"), true);
+    expect_same_winnable_deals(game("putt"), true);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
-    expect_same_winnable_deals(game("twopass"), "twopass", false);
+    expect_same_winnable_deals(game("twopass"), false);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) {
-    expect_same_winnable_deals(game("twoalaska"), "twoalaska", false);
+    expect_same_winnable_deals(game("twoalaska"), false);
 }
 
 } // namespace
