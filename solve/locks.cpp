@@ -41,10 +41,15 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     const PileRule* foundation = nullptr;
     std::vector<const Card*> cards;
     int foundations = 0;
+    locks.groups = false;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
-        for (const PileRule* r = &rule; r; r = r->same_class.get())
+        for (const PileRule* r = &rule; r; r = r->same_class.get()) {
             if (r->move_group == MoveGroup::any) return locks; // cards move any way
+            if (r->move_group != MoveGroup::one) locks.groups = true;
+        }
+        // Through a free cell, several cards move as if one at a time.
+        if (rule.kind == PileKind::cell) locks.groups = true;
         add_rules(&rule, joins);
         for (const Card* c = piles[i]->cards->next; c; c = c->next)
             cards.push_back(c);
@@ -144,12 +149,13 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (const Card* c = bottom; c; c = c->next) {
             int i = number(c);
             own |= bit(i);
-            if (c->face_up) face_up |= bit(i);
+            // Where cards leave one at a time, a face-up card leaves only once on top.
+            if (c->face_up && locks.groups) face_up |= bit(i);
             int below = is_placeholder(c->prev) ? -1 : number(c->prev);
             locks.below[i] = static_cast<int8_t>(below);
             locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
             if (!c->next) tops |= bit(i);
-            if (below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+            if (locks.groups && below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
         }
         counted |= own;
         locks.owns[p] = own;

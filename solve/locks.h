@@ -30,6 +30,9 @@ struct LockRules {
     std::vector<uint32_t> passes;      // the stocks and the wastes only they feed
     std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
     std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
+    // Some pile lets several cards move at once (by its rules, or one at a time through
+    // free cells). Where none does, a card leaves its pile only from the top.
+    bool groups = true;
     // Scratch, per position: the card below and above each one in its pile (-1: none),
     // and per pile of `piles` its bottom card (-1: none) and its cards.
     std::vector<int8_t> below, above, bottoms;

@@ -254,6 +254,38 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     expect_same_winnable_deals(game("twopass"), false);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
+    // No pile takes several cards at once and there is no free cell: a face-up card
+    // below the top never leaves before the cards on it, so a king above a lower card
+    // of its suit, which nothing takes but its foundation, locks the deal at once.
+    const GameRule& rules = game("twobakers");
+    int locked = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SolveDeal deal(rules, seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        ASSERT_TRUE(locks.applies);
+        EXPECT_FALSE(locks.groups);
+        locked += is_locked(locks, safe, piles);
+    }
+    EXPECT_GT(locked, 0);
+    expect_same_winnable_deals(rules, false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereRunsMoveThroughAFreeCell) {
+    // With a free cell a run of two moves at once, so the face-up card below a top
+    // card may leave with it.
+    SolveDeal deal(game("twocells"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    SafeHome safe = make_safe_home(piles);
+    LockRules locks = make_lock_rules(piles, safe);
+    ASSERT_TRUE(locks.applies);
+    EXPECT_TRUE(locks.groups);
+    expect_same_winnable_deals(game("twocells"), false);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) {
     expect_same_winnable_deals(game("twoalaska"), false);
 }
