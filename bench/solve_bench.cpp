@@ -228,7 +228,7 @@ bool decided(int outcome) {
 }
 
 void report(const char* name, const Totals& t, int count) {
-    int by[5] = {0, 0, 0, 0, 0};
+    int by[6] = {0, 0, 0, 0, 0, 0};
     std::vector<double> times;
     double total = 0, peak = 0;
     for (const DealFigures& d : t.deals) {
