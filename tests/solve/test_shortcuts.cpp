@@ -154,13 +154,13 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
     }
 }
 
-// Solves seeds 1 to 60 of the game both ways and expects the same answers. `fewer`:
+// Solves seeds 1 to `seeds` of the game both ways and expects the same answers. `fewer`:
 // the shortcuts apply at every position, so a deal lost is found so in fewer
 // positions than there are.
-void expect_same_winnable_deals(const GameRule& rules, bool fewer) {
+void expect_same_winnable_deals(const GameRule& rules, bool fewer, uint16_t seeds = 60) {
     const std::string name = rules.name.value_or("");
     int won = 0, lost = 0;
-    for (uint16_t seed = 1; seed <= 60; seed++) {
+    for (uint16_t seed = 1; seed <= seeds; seed++) {
         SCOPED_TRACE(name + " seed " + std::to_string(seed));
         SolveDeal fresh(rules, seed);
         size_t positions = 0;
@@ -175,12 +175,12 @@ void expect_same_winnable_deals(const GameRule& rules, bool fewer) {
             ASSERT_TRUE(r.outcome == SearchOutcome::won ||
                         r.outcome == SearchOutcome::not_winnable);
             EXPECT_EQ(r.outcome == SearchOutcome::won, winnable) << waiting;
-            // Whole, the search meets no more positions than there are, and fewer
-            // where its shortcuts apply at every position.
+            // Whole, the search that decides meets no more positions than there are,
+            // and fewer where its shortcuts apply at every position.
             if (!winnable) {
-                EXPECT_LE(r.positions, positions);
+                EXPECT_LE(r.last_positions, positions);
                 if (fewer) {
-                    EXPECT_LT(r.positions, positions);
+                    EXPECT_LT(r.last_positions, positions);
                 }
             }
             clear_history();
