@@ -36,7 +36,7 @@ constexpr uint64_t bit(int n) {
 
 LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe) {
     LockRules locks;
-    if (!safe.applies) return locks;
+    if (!safe.applies || safe.duplicates) return locks; // cards are told apart by their id
     std::vector<const PileRule*> joins;
     const PileRule* foundation = nullptr;
     std::vector<const Card*> cards;
@@ -165,7 +165,7 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (const Card* c = piles[p]->cards->next; c; c = c->next) {
             home |= bit(number(c));
             // A card at home that is not dead may come back, once it has somewhere to go.
-            if (!safe.dead[card_id(c)]) returns |= bit(number(c));
+            if (!is_dead(safe, c)) returns |= bit(number(c));
         }
     for (uint32_t p : locks.passes)
         for (const Card* c = piles[p]->cards->next; c; c = c->next)

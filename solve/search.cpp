@@ -321,7 +321,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     for (const auto& [a, card] : onto) {
         if (must_stop(*s.stop)) return Expand::stopped;
         if (s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
-            s.safe.dead[card_id(card)])
+            is_dead(s.safe, card))
             continue;
         if (!move_cards(s.piles[d], card, s.piles[a.source], s.table)) continue;
         e = add_child(s, placed, a, 0, position_hash(s.key));
@@ -371,7 +371,7 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
             continue; // its deals and redeals stay within the position
         // A dead card is better left at home.
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
-            s.safe.dead[card_id(card)])
+            is_dead(s.safe, card))
             continue;
         if (card && s.focus != Focus::whole &&
             (shifts_run(s.piles, s.moves, a, card) ||

@@ -274,6 +274,17 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
     expect_same_winnable_deals(rules, false);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
+    // Every card has a twin: a card is dead only once both twins of the cards that
+    // could lie on it are, and either of two foundations may take it.
+    SolveDeal deal(game("twodecks"), 1);
+    SafeHome safe = make_safe_home(table_piles(deal.table));
+    EXPECT_TRUE(safe.applies);
+    EXPECT_TRUE(safe.duplicates);
+    EXPECT_FALSE(make_lock_rules(table_piles(deal.table), safe).applies);
+    expect_same_winnable_deals(game("twodecks"), false);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereRunsMoveThroughAFreeCell) {
     // With a free cell a run of two moves at once, so the face-up card below a top
     // card may leave with it.
