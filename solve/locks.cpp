@@ -42,10 +42,12 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     std::vector<const Card*> cards;
     int foundations = 0;
     locks.groups = false;
+    bool carried = false;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         for (const PileRule* r = &rule; r; r = r->same_class.get()) {
-            if (r->move_group == MoveGroup::any) return locks; // cards move any way
+            // Cards that move together without building carry off every card on them.
+            if (r->move_group == MoveGroup::any) carried = true;
             if (r->move_group != MoveGroup::one) locks.groups = true;
         }
         // Through a free cell, several cards move as if one at a time.
@@ -102,8 +104,8 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             if (locks.number[id] >= 0) locks.guests[b] |= bit(locks.number[id]);
         for (int c = 0; c < n; c++)
             for (const PileRule* r : joins)
-                if (suit_fits(cards[c], cards[b], r->next_suit) &&
-                    rank_fits(cards[c], cards[b], r->next_rank))
+                if (carried || (suit_fits(cards[c], cards[b], r->next_suit) &&
+                                rank_fits(cards[c], cards[b], r->next_rank)))
                     locks.joined_on[b] |= bit(c);
     }
     locks.takers.assign(piles.size(), 0);

@@ -4,8 +4,9 @@
 // home serves as a place once it could come back. If even there some card can never
 // go home, the real game cannot be won either. It is
 // judged only where every card must end on a foundation, the dead-card argument
-// holds (one place on a foundation for each card), stocks deal to a waste, and no
-// pile lets cards move together without building on each other.
+// holds (one place on a foundation for each card, every card of the game different)
+// and stocks deal to a waste. Where a pile lets cards move together without building
+// on each other, a card that leaves carries off every card on it.
 #pragma once
 
 #include <cstdint>

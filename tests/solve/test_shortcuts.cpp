@@ -254,11 +254,9 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     expect_same_winnable_deals(game("twopass"), false);
 }
 
-TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
-    // No pile takes several cards at once and there is no free cell: a face-up card
-    // below the top never leaves before the cards on it, so a king above a lower card
-    // of its suit, which nothing takes but its foundation, locks the deal at once.
-    const GameRule& rules = game("twobakers");
+// Of seeds 1 to 60, the deals whose cards lie so that one can never go home; the test
+// applies to each, and `groups` says whether several cards move at once.
+int deals_locked_at_the_deal(const GameRule& rules, bool groups) {
     int locked = 0;
     for (uint16_t seed = 1; seed <= 60; seed++) {
         SolveDeal deal(rules, seed);
@@ -266,11 +264,19 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
         SafeHome safe = make_safe_home(piles);
         find_dead_cards(safe, piles);
         LockRules locks = make_lock_rules(piles, safe);
-        ASSERT_TRUE(locks.applies);
-        EXPECT_FALSE(locks.groups);
+        EXPECT_TRUE(locks.applies);
+        EXPECT_EQ(locks.groups, groups);
         locked += is_locked(locks, safe, piles);
     }
-    EXPECT_GT(locked, 0);
+    return locked;
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
+    // No pile takes several cards at once and there is no free cell: a face-up card
+    // below the top never leaves before the cards on it, so a king above a lower card
+    // of its suit, which nothing takes but its foundation, locks the deal at once.
+    const GameRule& rules = game("twobakers");
+    EXPECT_GT(deals_locked_at_the_deal(rules, false), 0);
     expect_same_winnable_deals(rules, false);
 }
 
@@ -298,6 +304,9 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereRunsMoveThroughAFreeCell) {
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) {
+    // A card that leaves carries off every card on it, built on it or not; some deals
+    // are locked even so.
+    EXPECT_GT(deals_locked_at_the_deal(game("twoalaska"), true), 0);
     expect_same_winnable_deals(game("twoalaska"), false);
 }
 
