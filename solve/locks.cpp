@@ -43,6 +43,10 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     int foundations = 0;
     locks.groups = false;
     bool carried = false;
+    // Where only the top card of a waste ever leaves it: one stock that is never
+    // redealt, one waste, and no foundation that takes cards below the top.
+    int stocks = 0, wastes = 0, waste = -1;
+    bool single_pass = false, deeper = false;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         for (const PileRule* r = &rule; r; r = r->same_class.get()) {
@@ -58,6 +62,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         switch (rule.kind) {
         case PileKind::foundation:
             if (rule.win_rank == RankRule::none) return locks;
+            if (rule.move_group != MoveGroup::one) deeper = true;
             foundation = &rule;
             foundations++;
             locks.homes.push_back(static_cast<uint32_t>(i));
@@ -65,12 +70,21 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         case PileKind::stock:
             if (rule.to != PileKind::waste) return locks;
             locks.passes.push_back(static_cast<uint32_t>(i));
+            stocks++;
+            single_pass = rule.redeal == 0;
             break;
         default:
+            if (rule.kind == PileKind::waste) wastes++;
+            if (fed_by_stock_only(rule)) waste = static_cast<int>(i);
             (fed_by_stock_only(rule) ? locks.passes : locks.piles)
                 .push_back(static_cast<uint32_t>(i));
             break;
         }
+    }
+    if (stocks == 1 && wastes == 1 && waste >= 0 && single_pass && !deeper) {
+        locks.stacked = waste;
+        std::erase(locks.passes, static_cast<uint32_t>(waste));
+        locks.piles.push_back(static_cast<uint32_t>(waste));
     }
     // Every card must end at home.
     if (static_cast<int>(cards.size()) != foundations * foundation_size(*foundation)) return locks;
@@ -110,6 +124,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     }
     locks.takers.assign(piles.size(), 0);
     for (uint32_t q : locks.piles) {
+        if (static_cast<int>(q) == locks.stacked) continue; // only the stock puts cards there
         for (int c = 0; c < n; c++)
             for (const PileRule* r = piles[q]->rule; r; r = r->same_class.get())
                 if (suit_matches(cards[c], r->first_suit) &&
@@ -152,12 +167,13 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             int i = number(c);
             own |= bit(i);
             // Where cards leave one at a time, a face-up card leaves only once on top.
-            if (c->face_up && locks.groups) face_up |= bit(i);
+            bool from_top = !locks.groups || static_cast<int>(p) == locks.stacked;
+            if (c->face_up && !from_top) face_up |= bit(i);
             int below = is_placeholder(c->prev) ? -1 : number(c->prev);
             locks.below[i] = static_cast<int8_t>(below);
             locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
             if (!c->next) tops |= bit(i);
-            if (locks.groups && below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+            if (!from_top && below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
         }
         counted |= own;
         locks.owns[p] = own;

@@ -29,6 +29,9 @@ struct LockRules {
     std::vector<uint32_t> piles;       // the piles whose order of cards counts
     std::vector<uint32_t> homes;       // the foundations
     std::vector<uint32_t> passes;      // the stocks and the wastes only they feed
+    // A waste that its stock fills in a single pass is a pile whose order counts, whose
+    // cards leave from the top alone: its cards never go back to the stock.
+    int stacked = -1;
     std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
     std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
     // Some pile lets several cards move at once (by its rules, or one at a time through

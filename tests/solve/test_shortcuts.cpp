@@ -1,8 +1,8 @@
 // The solver's shortcuts (a stock that cycles counted as one position, dead cards
 // sent home at once and left there, deals whose cards lie so that one can never go
 // home, a pile that no card leaves counted by its top card) held against a search of
-// every position with none of them: on small Klondikes, a small Alaska and a small
-// Golf both must find the same deals winnable.
+// every position with none of them: on small Klondikes, a small Alaska, Golf, Baker's
+// Dozen, FreeCell and two-deck Forty Thieves both must find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,6 +252,19 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     expect_same_winnable_deals(game("twopass"), false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithASinglePass) {
+    // Never redealt, the waste is a pile whose cards leave from the top alone; a
+    // waste that may be redealt is not.
+    for (const char* name : {"twovegas", "twopass"}) {
+        SolveDeal deal(game(name), 1);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        LockRules locks = make_lock_rules(piles, make_safe_home(piles));
+        ASSERT_TRUE(locks.applies);
+        EXPECT_EQ(locks.stacked >= 0, std::string(name) == "twovegas") << name;
+    }
+    expect_same_winnable_deals(game("twovegas"), false);
 }
 
 // Of seeds 1 to 60, the deals whose cards lie so that one can never go home; the test
