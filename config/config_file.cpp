@@ -80,7 +80,7 @@ std::string dir_part(std::string_view path) {
 
 namespace {
 
-constexpr std::array<Keyword, 16> top_level_keywords{{
+constexpr std::array<Keyword, 17> top_level_keywords{{
     {"theme", KW_THEME},
     {"game", KW_GAME},
     {"include", KW_INCLUDE},
@@ -97,6 +97,7 @@ constexpr std::array<Keyword, 16> top_level_keywords{{
     {"keep_vertical_position", KW_KEEP_VERTICAL_POSITION},
     {"alt_cursor", KW_ALT_CURSOR},
     {"show_menu", KW_SHOW_MENU},
+    {"winnable_only", KW_WINNABLE_ONLY},
 }};
 
 struct IntSetting {
@@ -104,7 +105,7 @@ struct IntSetting {
     int Settings::*field;
 };
 
-constexpr std::array<IntSetting, 7> int_settings{{
+constexpr std::array<IntSetting, 8> int_settings{{
     {KW_SCORES, &Settings::scores},
     {KW_STATS, &Settings::stats},
     {KW_SHOW_SCORE, &Settings::show_score},
@@ -112,6 +113,7 @@ constexpr std::array<IntSetting, 7> int_settings{{
     {KW_KEEP_VERTICAL_POSITION, &Settings::keep_vertical_position},
     {KW_ALT_CURSOR, &Settings::alt_cursor},
     {KW_SHOW_MENU, &Settings::show_menu},
+    {KW_WINNABLE_ONLY, &Settings::winnable_only},
 }};
 
 // Set when a nested include has been refused for depth: the files still being read

@@ -19,6 +19,7 @@ struct Settings {
     int keep_vertical_position = 0;
     int alt_cursor = 0;
     int show_menu = 0;
+    int winnable_only = 0; // nonzero: every new deal is one the solver has won
     int scores = 0;
     std::optional<std::string> scores_file; // null: the records files choose a place
     int stats = 0;

@@ -135,7 +135,8 @@ enum KeywordId : uint8_t {
     KW_VALID_GROUP,
     KW_TO = 70,
     KW_TURN,
-    KW_SHOW_MENU
+    KW_SHOW_MENU,
+    KW_WINNABLE_ONLY
 };
 
 struct Keyword {
