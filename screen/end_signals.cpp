@@ -48,7 +48,7 @@ void reset_end_signal() {
     end_signals.signal = 0;
 }
 
-bool wait_for_input(int fd) {
+bool wait_for_input(int fd, int milliseconds) {
     // The signals stay blocked from the check of the flag until ppoll unblocks them
     // atomically; one arriving in between is delivered inside ppoll and ends it.
     sigset_t handled = handled_set();
@@ -60,7 +60,8 @@ bool wait_for_input(int fd) {
         for (int s : handled_signals)
             sigdelset(&during, s);
         pollfd input = {fd, POLLIN, 0};
-        ready = ppoll(&input, 1, nullptr, &during) > 0;
+        timespec limit = {milliseconds / 1000, milliseconds % 1000 * 1000000L};
+        ready = ppoll(&input, 1, milliseconds < 0 ? nullptr : &limit, &during) > 0;
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return ready;

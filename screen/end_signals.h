@@ -15,7 +15,8 @@ int end_signal();
 // Forgets a noted signal (for tests).
 void reset_end_signal();
 // Waits until fd has input (or its end) to read, or one of the signals arrives, with
-// no gap in which a signal could arrive unseen; true when fd is ready.
-bool wait_for_input(int fd);
+// no gap in which a signal could arrive unseen, or at most `milliseconds` when that
+// is not negative; true when fd is ready.
+bool wait_for_input(int fd, int milliseconds = -1);
 
 } // namespace qarn

@@ -3,6 +3,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -370,14 +371,14 @@ int key_waiting() {
     return key;
 }
 
-} // namespace
-
 // A blocking read waits in wait_for_input rather than in curses, so that a signal
-// ends the wait however it falls between the check of the flag and the wait.
-int term_read_key() {
+// ends the wait however it falls between the check of the flag and the wait; with a
+// limit, a wait that ends without input ends the read.
+int read_key(int milliseconds) {
     // Once input has ended it stays ended, also for reads that do not wait.
     if (terminal_state.failed_reads >= MAX_FAILED_READS) return term_key::end_of_input;
     bool input_ready = false;
+    bool waited = false;
     for (;;) {
         if (end_signal()) return term_key::end_of_input;
         int key = key_waiting();
@@ -389,8 +390,23 @@ int term_read_key() {
         if (terminal_state.no_delay) return term_key::none;
         if (input_ready && ++terminal_state.failed_reads >= MAX_FAILED_READS)
             return term_key::end_of_input;
-        input_ready = wait_for_input(input_fd);
+        if (waited && !input_ready && milliseconds >= 0) return term_key::none;
+        input_ready = wait_for_input(input_fd, milliseconds);
+        waited = true;
     }
+}
+
+} // namespace
+
+int term_read_key() {
+    return read_key(-1);
+}
+int term_read_key_within(int milliseconds) {
+    return read_key(milliseconds < 0 ? 0 : milliseconds);
+}
+bool term_input_waiting() {
+    pollfd input = {input_fd, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
 }
 void term_push_key(int key) {
     ungetch(key);

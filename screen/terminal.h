@@ -118,6 +118,10 @@ int term_cursor_visibility(int visibility);
 // soon as one of the signals of screen/end_signals.h has arrived, in either mode.
 // term_init installs the handler of those signals.
 int term_read_key();
+// The same, waiting at most `milliseconds` for a key: term_key::none when none came.
+int term_read_key_within(int milliseconds);
+// True when the terminal has sent input that no read has taken yet.
+bool term_input_waiting();
 void term_push_key(int key);             // the next term_read_key returns key
 bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure
 void term_napms(int milliseconds);

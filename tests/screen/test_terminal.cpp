@@ -174,6 +174,33 @@ TEST_F(TerminalTest, BlockingReadsAtTheEndOfInputReportIt) {
     EXPECT_EQ(term_read_key(), term_key::end_of_input);
 }
 
+TEST_F(TerminalTest, ReadWithinALimitEndsWithoutAKeyWhenNoneComes) {
+    // The terminal reads a pipe that stays open: input has not ended, it is late.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    ASSERT_TRUE(term_open_virtual("xterm-256color", 25, 80, path.c_str()));
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(term_input_waiting());
+        EXPECT_EQ(term_read_key_within(i == 0 ? 0 : 20), term_key::none);
+    }
+    ASSERT_EQ(write(fds[1], "kj", 2), 2);
+    EXPECT_TRUE(term_input_waiting());
+    EXPECT_EQ(term_read_key_within(1000), 'k');
+    EXPECT_EQ(term_read_key(), 'j');
+    term_push_key('x');
+    EXPECT_EQ(term_read_key_within(0), 'x');
+    // Once the other end closes, input has ended, for reads with a limit too.
+    close(fds[1]);
+    int key = term_key::none;
+    for (int i = 0; i < 5 && key == term_key::none; i++)
+        key = term_read_key_within(20);
+    EXPECT_EQ(key, term_key::end_of_input);
+    term_close_virtual();
+    close(fds[0]);
+}
+
 // The handlers of the end signals for one test; the defaults come back afterwards.
 class EndSignalTest : public test::ScreenTest {
   protected:
