@@ -153,6 +153,56 @@ TEST_F(FrameTest, ShowsTheScoreOnTheLastRowWhenAskedTo) {
     EXPECT_EQ(cell_pair(24, 0), PAIR_TABLE);
 }
 
+TEST_F(FrameTest, StatusRowShowsTitleSeedAndClockAtItsRightAsFarAsTheyFit) {
+    Theme theme = box_theme();
+    DealtTable t;
+    t.add(PileKind::cell, 0, 0, 1);
+    t.deal();
+    settings.show_score = 1;
+    engine_state.score = 25;
+    // "Score: 25" takes 9 columns, and two blanks follow it.
+    struct Case {
+        int line;
+        int cols;
+        DealStatus status;
+        std::string right; // the row from column 11 on, trailing blanks cut
+    };
+    const Case cases[] = {
+        {__LINE__, 80, {"Klondike", 1234, 187, nullptr}, std::string(48, ' ') + "Klondike  #1234  3:07"},
+        {__LINE__, 80, {"Klondike", 1234, -1, nullptr}, std::string(54, ' ') + "Klondike  #1234"},
+        {__LINE__, 32, {"Klondike", 1234, 187, nullptr}, "Klondike  #1234  3:07"},
+        {__LINE__, 31, {"Klondike", 1234, 187, nullptr}, "     Klondike  #1234"},
+        {__LINE__, 25, {"Klondike", 0, 3601, nullptr}, "  Klondike  #0"},
+        {__LINE__, 24, {"Klondike", 1234, 187, nullptr}, "        #1234"},
+        {__LINE__, 15, {"Klondike", 1234, 187, nullptr}, ""},
+        {__LINE__, 16, {"Klondike", 1234, 187, nullptr}, "#1234"},
+        {__LINE__, 40, {"Trèfle", 7, 59, nullptr}, std::string(13, ' ') + "Trèfle  #7  0:59"},
+        {__LINE__, 40, {"Klondike", 1234, 187, "Thinking..."}, std::string(18, ' ') + "Thinking..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        term_resize(25, c.cols);
+        term_clear();
+        draw_table_frame(t.table, theme);
+        term_put_at(24, 12, "stale text of an earlier frame");
+        draw_deal_status(c.status);
+        EXPECT_EQ(row_text(24, 0).substr(0, 9), "Score: 25");
+        EXPECT_EQ(row_text(24, 11), c.right);
+        if (!c.right.empty()) {
+            EXPECT_EQ(cell_pair(24, c.cols - 1), PAIR_TABLE);
+        }
+    }
+    // Without the score line only a note is shown, over whatever lies there.
+    settings.show_score = 0;
+    term_resize(25, 80);
+    term_clear();
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(draw_deal_status({"Klondike", 1234, 187, nullptr}), "");
+    EXPECT_EQ(row_text(24), "");
+    draw_deal_status({"Klondike", 1234, 187, "Thinking..."});
+    EXPECT_EQ(row_text(24), std::string(69, ' ') + "Thinking...");
+}
+
 TEST_F(FrameTest, AlternativeCursorMarksFollowTheCursor) {
     Theme theme = box_theme();
     DealtTable t;
