@@ -96,7 +96,7 @@ Totals run_workers(const GameRule& game, const SearchLimits& limits, int count, 
 }
 
 void report(const char* name, const Totals& t, int count) {
-    int by[5] = {0, 0, 0, 0, 0};
+    int by[6] = {0, 0, 0, 0, 0, 0};
     std::vector<double> times;
     double total = 0, peak = 0;
     for (const DealFigures& d : t.deals) {

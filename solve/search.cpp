@@ -14,6 +14,7 @@
 #include "solve/evaluate.h"
 #include "solve/locks.h"
 #include "solve/position.h"
+#include "solve/stop.h"
 #include "solve/visited.h"
 
 namespace qarn {
@@ -40,7 +41,7 @@ struct Waiting {
     }
 };
 
-using Clock = std::chrono::steady_clock;
+using Clock = SearchClock;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -90,6 +91,9 @@ struct Search {
     bool pass_counts = true;
     // Where positions that can never be won are told apart, the rules for it.
     LockRules* locks;
+    // Asked at every step within an expansion too: one step of a game of many decks
+    // can take longer than a thousand expansions of an ordinary one.
+    SearchStop* stop;
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
@@ -127,9 +131,11 @@ Action stock_step(const Search& s) {
     return stock_action(s.piles, static_cast<uint32_t>(s.key.cycle_stock));
 }
 
-// Plays the stock steps and the action of a node from its parent's position.
-bool play_node(Search& s, const Node& node, std::vector<Action>* played = nullptr) {
+// Plays the stock steps and the action of a node from its parent's position; false
+// when the engine refuses one, or when the search may stop and must on the way.
+bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* played = nullptr) {
     for (uint16_t t = 0; t < node.turns; t++) {
+        if (may_stop && must_stop(*s.stop)) return false;
         Action step = stock_step(s);
         if (!apply_action(step, s.piles, s.table)) return false;
         if (played) played->push_back(step);
@@ -138,21 +144,34 @@ bool play_node(Search& s, const Node& node, std::vector<Action>* played = nullpt
     return apply_action(node.action, s.piles, s.table);
 }
 
-void take_back_node(const Node& node) {
-    for (uint16_t t = 0; t <= node.turns; t++)
+// Takes back the action and the stock steps of a node; false when the search may
+// stop and must on the way.
+bool take_back_node(Search& s, const Node& node, bool may_stop) {
+    for (uint16_t t = 0; t <= node.turns; t++) {
+        if (may_stop && t > 0 && must_stop(*s.stop)) return false;
         undo();
+    }
+    return true;
 }
 
 // Plays the actions that lead from the current position to node `to`: back to the
-// nearest common ancestor with undo, then forward along the path to `to`.
-bool go_to(Search& s, uint32_t to) {
+// nearest common ancestor with undo, then forward along the path to `to`. When it
+// may stop and must, it stops on the way, at node s.at.
+bool go_to(Search& s, uint32_t to, bool may_stop = true) {
     static thread_local std::vector<uint32_t> forward;
     forward.clear();
     uint32_t a = s.at, b = to;
     // Depths grow along every path: the deeper node is not an ancestor of the other.
     while (a != b) {
+        if (may_stop && must_stop(*s.stop)) {
+            s.at = a;
+            return false;
+        }
         if (s.nodes[a].depth >= s.nodes[b].depth) {
-            take_back_node(s.nodes[a]);
+            if (!take_back_node(s, s.nodes[a], may_stop)) {
+                s.at = a; // halfway back from it: the search ends here
+                return false;
+            }
             a = s.nodes[a].parent;
         } else {
             forward.push_back(b);
@@ -161,14 +180,26 @@ bool go_to(Search& s, uint32_t to) {
     }
     s.at = a;
     for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
+        if (may_stop && must_stop(*s.stop)) return false;
         // Each action was accepted once already from this very position.
-        if (!play_node(s, s.nodes[*it])) return false;
+        if (!play_node(s, s.nodes[*it], may_stop)) return false;
         s.at = *it;
     }
     return true;
 }
 
-enum class Expand : uint8_t { done, won, full, fault };
+// stopped: the search must stop (must_stop); the table is left where it got to.
+enum class Expand : uint8_t { done, won, full, fault, stopped };
+
+// Takes back `steps` stock steps after trying what they led to. Only when that ended
+// nothing (done) may the search stop on the way; a stopped one takes nothing back.
+Expand take_back_steps(Search& s, uint32_t steps, Expand e) {
+    for (; steps > 0 && e != Expand::stopped; steps--) {
+        if (e == Expand::done && must_stop(*s.stop)) return Expand::stopped;
+        undo();
+    }
+    return e;
+}
 
 // Keeps the position the table is in, reached from node `parent` by `turns` stock
 // steps and `action`, as a node waiting to be expanded unless it was met before.
@@ -200,7 +231,7 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
 // the card it brings to the waste's top, or nothing when the pass brings up another
 // card than the one `m` names.
 std::optional<Action> deal_to(Search& s, const PassMove& m, uint16_t& steps) {
-    while (steps < m.step && apply_action(stock_step(s), s.piles, s.table))
+    while (steps < m.step && !must_stop(*s.stop) && apply_action(stock_step(s), s.piles, s.table))
         steps++;
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     const Pile* pile = s.piles[waste];
@@ -288,6 +319,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     auto placed = static_cast<uint32_t>(s.nodes.size() - 1);
     Expand e = Expand::done;
     for (const auto& [a, card] : onto) {
+        if (must_stop(*s.stop)) return Expand::stopped;
         if (s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             s.safe.dead[card_id(card)])
             continue;
@@ -302,7 +334,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
         if (placement_idle(s, d, m.card)) continue;
         std::optional<Action> next = deal_to(s, m, steps);
         if (!next) {
-            e = Expand::fault;
+            e = s.stop->stopped ? Expand::stopped : Expand::fault;
             break;
         }
         if (move_cards(s.piles[d], last_card(waste_pile->cards), waste_pile, s.table)) {
@@ -312,8 +344,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
         }
         if (e != Expand::done) break;
     }
-    for (; steps > 0; steps--)
-        undo();
+    e = take_back_steps(s, steps, e);
     if (e != Expand::done) return e;
     if (s.nodes.size() == placed + 1u) s.nodes.pop_back(); // no child came through it
     return e;
@@ -328,11 +359,13 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     static thread_local std::vector<uint64_t> hashes;
     hashes.resize(candidates.size());
     for (size_t i = 0; i < candidates.size(); i++) {
+        if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
         hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card) : 0;
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
     for (size_t i = 0; i < candidates.size(); i++) {
+        if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
         if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
             continue; // its deals and redeals stay within the position
@@ -383,8 +416,12 @@ bool cycle_home(Search& s, uint32_t parent, Expand& e) {
     int turns = found + 1 > w ? found + 1 - w : all - w + 1 + found + 1;
     int steps = 0;
     e = Expand::done;
-    while (steps < turns && apply_action(stock_step(s), s.piles, s.table))
+    while (steps < turns && !must_stop(*s.stop) && apply_action(stock_step(s), s.piles, s.table))
         steps++;
+    if (s.stop->stopped) {
+        e = Expand::stopped;
+        return true;
+    }
     Card* card = last_card(waste_pile->cards);
     Action move{ActionKind::move, waste, static_cast<uint32_t>(home),
                 static_cast<uint32_t>(count_cards(waste_pile->cards) - 2)};
@@ -394,8 +431,7 @@ bool cycle_home(Search& s, uint32_t parent, Expand& e) {
     } else {
         e = Expand::fault; // the engine refused what its own rules allowed
     }
-    for (; steps > 0; steps--)
-        undo();
+    e = take_back_steps(s, steps, e);
     return true;
 }
 
@@ -409,6 +445,7 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
     static thread_local std::vector<uint64_t> hashes; // as in try_candidates
     hashes.resize(moves.size());
     for (size_t i = 0; i < moves.size(); i++) {
+        if (must_stop(*s.stop)) return Expand::stopped;
         hashes[i] = position_hash_moving(s.key, waste, moves[i].dest, moves[i].card, true);
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
@@ -419,7 +456,8 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
         if (placement_idle(s, m.dest, m.card)) continue;
         std::optional<Action> move = deal_to(s, m, steps);
         if (!move) {
-            e = Expand::fault; // the pass deals otherwise than its cards lie
+            // Stopped, or the pass deals otherwise than its cards lie.
+            e = s.stop->stopped ? Expand::stopped : Expand::fault;
             break;
         }
         if (!move_cards(s.piles[m.dest], last_card(waste_pile->cards), waste_pile, s.table))
@@ -429,9 +467,7 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
         undo();
         if (e != Expand::done) break;
     }
-    for (; steps > 0; steps--)
-        undo();
-    return e;
+    return take_back_steps(s, steps, e);
 }
 
 // Tries every candidate action of the current position; each one that leads to a
@@ -471,6 +507,7 @@ Expand expand(Search& s) {
         return try_pass(s, parent, pass_list);
     uint16_t steps = 0;
     while (e == Expand::done && steps < pass) {
+        if (must_stop(*s.stop)) return Expand::stopped;
         Action step = stock_step(s);
         if (!apply_action(step, s.piles, s.table)) break;
         steps++;
@@ -486,9 +523,7 @@ Expand expand(Search& s) {
         waste_moves(s.piles, s.moves, waste, tops, candidates);
         e = try_candidates(s, candidates, parent, steps);
     }
-    for (; steps > 0; steps--)
-        undo();
-    return e;
+    return take_back_steps(s, steps, e);
 }
 
 // The orders tried one after another on a deal that an earlier one leaves undecided,
@@ -539,18 +574,19 @@ constexpr Attempt ATTEMPTS_WAITING[] = {
     {PLAIN, 0, Waits::everywhere},
 };
 
-// One search from the dealt position until it ends or the deadline passes; the table
-// is back in the dealt position afterwards.
-SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_positions,
-                          std::vector<Action>& solution) {
+// One search from the dealt position until it ends or must stop; the table is back in
+// the dealt position afterwards, unless the search was stopped.
+SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
     remember(s, position_hash(s.key));
     if (is_won(s.table)) return SearchOutcome::won;
     s.waiting.push_back({0, 0});
     SearchOutcome outcome = SearchOutcome::not_winnable;
-    uint32_t steps = 0;
+    auto stopped = [&s] {
+        return s.stop->interrupted ? SearchOutcome::interrupted : SearchOutcome::time_cap;
+    };
     while (!s.waiting.empty()) {
-        if (((++steps & 63) == 0 && Clock::now() > deadline) ||
-            (max_positions && s.visited.count > max_positions)) {
+        if (must_stop(*s.stop)) return stopped();
+        if (max_positions && s.visited.count > max_positions) {
             outcome = SearchOutcome::time_cap;
             break;
         }
@@ -558,10 +594,14 @@ SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_po
         uint32_t next = s.waiting.back().node;
         s.waiting.pop_back();
         if (!go_to(s, next)) {
+            if (s.stop->stopped) return stopped();
             outcome = SearchOutcome::fault;
             break;
         }
         Expand e = expand(s);
+        // A stopped search leaves the table where it is: going back would take as long
+        // again as the way there.
+        if (e == Expand::stopped) return stopped();
         if (e == Expand::full || e == Expand::fault) {
             outcome = e == Expand::full ? SearchOutcome::memory_cap : SearchOutcome::fault;
             break;
@@ -572,10 +612,10 @@ SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_po
             std::vector<uint32_t> path;
             for (uint32_t n = won; n != 0; n = s.nodes[n].parent)
                 path.push_back(n);
-            go_to(s, 0);
+            go_to(s, 0, false);
             outcome = SearchOutcome::won;
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                if (!play_node(s, s.nodes[*it], &solution)) {
+                if (!play_node(s, s.nodes[*it], false, &solution)) {
                     outcome = SearchOutcome::fault;
                     break;
                 }
@@ -584,7 +624,7 @@ SearchOutcome search_once(Search& s, Clock::time_point deadline, uint64_t max_po
             break;
         }
     }
-    go_to(s, 0);
+    go_to(s, 0, false);
     return outcome;
 }
 
@@ -595,6 +635,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     auto total =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.seconds));
     SearchResult result;
+    SearchStop stop{start + total, limits.stop_flag};
     // What the rules and the dealt cards settle, the same for every order.
     std::vector<Pile*> piles = table_piles(table);
     PositionKey key = make_position_key(table);
@@ -669,19 +710,20 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  pass_counts,
                  // A search stopped at a number of positions gains less time than the
                  // test costs; one of every position saves far more than it costs.
-                 attempt.positions == 0 ? &locks : nullptr};
+                 attempt.positions == 0 ? &locks : nullptr,
+                 &stop};
         s.nodes.push_back({});
-        result.outcome = search_once(s, start + total, attempt.positions, result.solution);
+        result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
             result.outcome = SearchOutcome::time_cap; // what was left out might win
         result.positions += s.visited.count;
         result.peak_bytes = std::max(
             {result.peak_bytes, s.peak + lock_bytes,
              visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity()) + lock_bytes});
-        if (result.outcome == SearchOutcome::won || result.outcome == SearchOutcome::not_winnable ||
-            result.outcome == SearchOutcome::fault)
+        if (result.outcome != SearchOutcome::memory_cap &&
+            result.outcome != SearchOutcome::time_cap)
             break;
-        if (Clock::now() >= start + total) break;
+        if (stop.stopped || Clock::now() >= stop.deadline) break;
     }
     clear_history();
     result.seconds = seconds_since(start);

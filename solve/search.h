@@ -5,6 +5,7 @@
 // other orders.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,9 @@ namespace qarn {
 struct SearchLimits {
     size_t memory_bytes = size_t{256} << 20; // what the search may hold
     double seconds = 10;
+    // When given and raised (by a signal handler), the search stops at once and the
+    // deal is left undecided.
+    const volatile std::sig_atomic_t* stop_flag = nullptr;
     // Only the orders in which cards from a cycling stock's waste wait for their use,
     // where the rules allow it (for tests of that search).
     bool waiting_only = false;
@@ -26,7 +30,8 @@ struct SearchLimits {
 
 // fault: the engine refused an action it had accepted from the same position, which
 // a deterministic engine never does; the deal is then left undecided.
-enum class SearchOutcome : uint8_t { won, not_winnable, memory_cap, time_cap, fault };
+// interrupted: the stop flag was raised; the deal is undecided.
+enum class SearchOutcome : uint8_t { won, not_winnable, memory_cap, time_cap, fault, interrupted };
 
 struct SearchResult {
     SearchOutcome outcome = SearchOutcome::not_winnable;
@@ -37,7 +42,8 @@ struct SearchResult {
 };
 
 // Searches the deal on `table`. The engine's history is cleared before and after;
-// the table is left in whatever position the search ended in.
+// the table is left in whatever position the search ended in (a stopped search does
+// not take its actions back).
 SearchResult search_deal(Pile* table, const SearchLimits& limits);
 
 } // namespace qarn

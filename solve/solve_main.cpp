@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,11 @@ int solve_seed(const GameRule& game, uint16_t seed, const SolveOptions& options,
         std::printf("seed %u: fault: the engine refused an action it had accepted before\n", s);
         status = SOLVE_ERROR;
         break;
+    case SearchOutcome::interrupted:
+        std::printf("seed %u: undecided, interrupted, %llu positions, %.2f s\n", s, positions,
+                    found.seconds);
+        status = SOLVE_UNDECIDED;
+        break;
     case SearchOutcome::memory_cap:
     case SearchOutcome::time_cap:
         std::printf("seed %u: undecided at the %s cap, %llu positions, %.2f s\n", s,
@@ -250,11 +256,30 @@ int solve_seed(const GameRule& game, uint16_t seed, const SolveOptions& options,
 
 namespace {
 
+// Raised by SIGINT or SIGTERM: the deal being searched is reported undecided and no
+// further deal is searched. A second signal ends the program at once.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int) {
+    interrupted = 1;
+}
+
+void catch_interrupts() {
+    struct sigaction action = {};
+    action.sa_handler = on_interrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 int run(int argc, char** argv) {
     auto clock_seed = static_cast<uint16_t>(std::time(nullptr) & 0xFFFF);
     SolveOptionsResult read = read_solve_options(argc, argv, clock_seed);
     if (read.exit_status) return *read.exit_status;
-    const SolveOptions& options = read.options;
+    SolveOptions& options = read.options;
+    catch_interrupts();
+    options.limits.stop_flag = &interrupted;
 
     ConfigStart config = read_start_config(options.config_path);
     if (config.errors) pause_after_config_errors();
@@ -274,14 +299,17 @@ int run(int argc, char** argv) {
     bool utf8 = utf8_locale();
     int status = SOLVE_WON;
     int counts[4] = {0, 0, 0, 0}; // by status
-    for (int i = 0; i < options.count; i++) {
-        int s = solve_seed(*game, static_cast<uint16_t>(options.seed + i), options, utf8);
+    int searched = 0;
+    while (searched < options.count && !interrupted) {
+        int s = solve_seed(*game, static_cast<uint16_t>(options.seed + searched), options, utf8);
+        searched++;
         counts[s]++;
         status = worse_status(status, s);
     }
-    if (options.count > 1) {
-        std::printf("%d deals: %d won, %d not winnable, %d undecided", options.count,
-                    counts[SOLVE_WON], counts[SOLVE_NOT_WINNABLE], counts[SOLVE_UNDECIDED]);
+    if (interrupted) status = worse_status(status, SOLVE_UNDECIDED);
+    if (searched > 1) {
+        std::printf("%d deals: %d won, %d not winnable, %d undecided", searched, counts[SOLVE_WON],
+                    counts[SOLVE_NOT_WINNABLE], counts[SOLVE_UNDECIDED]);
         if (counts[SOLVE_ERROR]) std::printf(", %d faulty", counts[SOLVE_ERROR]);
         std::printf("\n");
     }

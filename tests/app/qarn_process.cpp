@@ -121,6 +121,11 @@ RunResult run_program(const std::string& binary, const std::string& name,
 }
 
 QarnProcess start_qarn(const std::vector<std::string>& args, const std::string& dir) {
+    return start_program(QARN_BINARY, "qarn", args, dir);
+}
+
+QarnProcess start_program(const std::string& binary, const std::string& name,
+                          const std::vector<std::string>& args, const std::string& dir) {
     static int serial = 0;
     QarnProcess p;
     std::string base = std::filesystem::temp_directory_path().string() + "/qarn-app-test-" +
@@ -129,7 +134,7 @@ QarnProcess start_qarn(const std::vector<std::string>& args, const std::string& 
     p.err_path = base + ".err";
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    p.pid = spawn(QARN_BINARY, "qarn", args, dir, fds[0], p.out_path, p.err_path);
+    p.pid = spawn(binary, name, args, dir, fds[0], p.out_path, p.err_path);
     close(fds[0]);
     p.input_fd = fds[1];
     return p;

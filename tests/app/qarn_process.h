@@ -46,6 +46,9 @@ struct QarnProcess {
 };
 
 QarnProcess start_qarn(const std::vector<std::string>& args, const std::string& dir);
+// The same for another program of the project, as for run_program.
+QarnProcess start_program(const std::string& binary, const std::string& name,
+                          const std::vector<std::string>& args, const std::string& dir);
 // What the process has written to standard output so far.
 std::string output_so_far(const QarnProcess& p);
 // True while the process has not ended.

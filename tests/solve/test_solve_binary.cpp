@@ -2,9 +2,15 @@
 // messages it shares with qarn, its report lines and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/qarn_process.h"
@@ -185,6 +191,89 @@ TEST(SolveBinary, MemoryCapLeavesTheDealUndecided) {
     r = solve({"-c", CONFIG, "-s", "4", "-t", "0.1", "sprawl"});
     EXPECT_EQ(r.out.rfind(USING + "seed 4: undecided at the time cap, ", 0), 0u) << r.out;
     EXPECT_EQ(r.status, SOLVE_UNDECIDED);
+}
+
+// A bundled game file with `decks 100` after its name.
+std::string hundred_decks(const std::string& name) {
+    std::ifstream in(std::string(QARN_SOURCE_DIR) + "/games/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string game = text.str();
+    size_t at = game.find("name " + name + "\n");
+    EXPECT_NE(at, std::string::npos) << name;
+    return game.insert(at + 6 + name.size(), "    decks 100\n");
+}
+
+// One step of a search over 5200 cards takes longer than a thousand expansions of an
+// ordinary deal: the time cap holds within a step, a cycling stock's pass included.
+TEST(SolveBinary, TimeCapHoldsOnAHundredDecks) {
+    TempDir dir;
+    std::string rc = dir.write("qarnrc", "game_dir games\n");
+    for (const char* name : {"klondike", "freecell"}) {
+        SCOPED_TRACE(name);
+        dir.write(std::string("games/") + name, hundred_decks(name));
+        auto start = std::chrono::steady_clock::now();
+        RunResult r = solve({"-c", rc, "-s", "1", "-t", "1", name}, dir.path);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(
+            r.out.rfind("Using configuration file: " + rc + "\nseed 1: undecided at the time cap, ",
+                        0),
+            0u)
+            << r.out;
+        EXPECT_EQ(r.status, SOLVE_UNDECIDED);
+        EXPECT_LT(took.count(), 1.1);
+    }
+}
+
+// SIGINT and SIGTERM end the search at once: the deal being searched is reported
+// undecided with the positions examined so far, no further deal is searched, and
+// every line printed before is already in the output while the program runs.
+TEST(SolveBinary, InterruptReportsTheDealUndecided) {
+    struct Row {
+        int line;
+        int signal;
+        std::vector<std::string> args;
+        std::string before; // waited for in the output before the signal
+    };
+    const Row rows[] = {
+        {__LINE__,
+         SIGINT,
+         {"-c", CONFIG, "-s", "1", "-n", "100", "-t", "0.1", "sprawl"},
+         "seed 2: "},
+        {__LINE__,
+         SIGTERM,
+         {"-c", CONFIG, "-s", "1", "-n", "100", "-t", "0.1", "sprawl"},
+         "seed 3: "},
+        {__LINE__, SIGTERM, {"-c", CONFIG, "-s", "1", "-t", "600", "sprawl"}, ""},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("case at line " + std::to_string(row.line));
+        QarnProcess p = start_program(QARN_SOLVE_BINARY, "qarn-solve", row.args, FIXTURES);
+        Clock::time_point give_up = Clock::now() + std::chrono::seconds(30);
+        while (!row.before.empty() && output_so_far(p).find(row.before) == std::string::npos &&
+               still_running(p) && Clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (row.before.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(still_running(p)) << output_so_far(p);
+        Clock::time_point sent = Clock::now();
+        kill(p.pid, row.signal);
+        RunResult r = finish_qarn(p, "");
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 2.0);
+        EXPECT_EQ(r.status, SOLVE_UNDECIDED);
+        EXPECT_EQ(r.err, "");
+        static const std::regex last("(?:^|\n)seed ([0-9]+): undecided, interrupted, ([0-9]+) "
+                                     "positions, [0-9.]+ s\n((?:[0-9]+ deals: .*\n)?)$");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, last)) << r.out;
+        EXPECT_GT(std::stoull(m[2]), 0u);
+        int deals = std::stoi(m[1]);
+        if (deals > 1)
+            EXPECT_EQ(m[3], std::to_string(deals) + " deals: 0 won, 0 not winnable, " +
+                                std::to_string(deals) + " undecided\n");
+        else
+            EXPECT_EQ(m[3], "");
+    }
 }
 
 } // namespace
