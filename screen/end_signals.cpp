@@ -1,6 +1,8 @@
 #include "screen/end_signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -10,15 +12,24 @@ namespace {
 
 constexpr int handled_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
-// The one piece of state a signal handler may write.
+// The state that signal handlers write, and what a watch has changed.
 struct EndSignals {
     volatile sig_atomic_t signal = 0;
+    volatile sig_atomic_t watch_flag = 0; // raised while a watch is on
+    int watched_fd = -1;
+    int watched_fd_flags = 0;      // its file status flags before the watch
+    struct sigaction previous_io;  // the handler of SIGIO before the watch
 };
 
 EndSignals end_signals;
 
 extern "C" void note_end_signal(int signal) {
     end_signals.signal = signal;
+    end_signals.watch_flag = 1;
+}
+
+extern "C" void note_input(int) {
+    end_signals.watch_flag = 1;
 }
 
 sigset_t handled_set() {
@@ -42,6 +53,39 @@ void catch_end_signals() {
 
 int end_signal() {
     return end_signals.signal;
+}
+
+const volatile std::sig_atomic_t* start_watch(int fd) {
+    stop_watch();
+    EndSignals& e = end_signals;
+    e.watch_flag = e.signal ? 1 : 0;
+    if (fd < 0) return &e.watch_flag;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return &e.watch_flag;
+    struct sigaction action = {};
+    action.sa_handler = note_input;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGIO, &action, &e.previous_io);
+    if (fcntl(fd, F_SETOWN, getpid()) == 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0) {
+        e.watched_fd = fd;
+        e.watched_fd_flags = flags;
+    } else {
+        sigaction(SIGIO, &e.previous_io, nullptr);
+    }
+    // Input that came before SIGIO was asked for raises no signal.
+    pollfd input = {fd, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0) e.watch_flag = 1;
+    return &e.watch_flag;
+}
+
+void stop_watch() {
+    EndSignals& e = end_signals;
+    if (e.watched_fd < 0) return;
+    // No more SIGIO is raised once the flag is off; only then does its handler go.
+    fcntl(e.watched_fd, F_SETFL, e.watched_fd_flags);
+    sigaction(SIGIO, &e.previous_io, nullptr);
+    e.watched_fd = -1;
 }
 
 void reset_end_signal() {

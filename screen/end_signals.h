@@ -4,6 +4,8 @@
 // start restores the terminal, and the entry point ends the process by the signal.
 #pragma once
 
+#include <csignal>
+
 namespace qarn {
 
 // Installs the handler for the four signals, replacing whatever handled them (curses
@@ -12,6 +14,12 @@ namespace qarn {
 void catch_end_signals();
 // The signal noted by the handler, or 0 when none has arrived.
 int end_signal();
+// A flag for a long computation to watch (a search's stop flag): raised by the end
+// signals and, when fd is not negative, by input arriving on fd (through SIGIO), and
+// at once when input already waits there. Until stop_watch, the handler of SIGIO is
+// replaced and fd raises SIGIO; the flag stays down when fd cannot do that.
+const volatile std::sig_atomic_t* start_watch(int fd);
+void stop_watch();
 // Forgets a noted signal (for tests).
 void reset_end_signal();
 // Waits until fd has input (or its end) to read, or one of the signals arrives, with

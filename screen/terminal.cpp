@@ -408,6 +408,12 @@ bool term_input_waiting() {
     pollfd input = {input_fd, POLLIN, 0};
     return poll(&input, 1, 0) > 0;
 }
+const volatile std::sig_atomic_t* term_watch_input() {
+    return start_watch(input_fd);
+}
+void term_stop_watching_input() {
+    stop_watch();
+}
 void term_push_key(int key) {
     ungetch(key);
 }

@@ -24,6 +24,7 @@
 // term_set_pair, term_reverse and term_bold apply to everything written afterwards.
 #pragma once
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <string_view>
@@ -122,6 +123,11 @@ int term_read_key();
 int term_read_key_within(int milliseconds);
 // True when the terminal has sent input that no read has taken yet.
 bool term_input_waiting();
+// The flag of a watch on the terminal's input (start_watch of screen/end_signals.h):
+// raised by a key pressed, or waiting already, and by the end signals, until
+// term_stop_watching_input.
+const volatile std::sig_atomic_t* term_watch_input();
+void term_stop_watching_input();
 void term_push_key(int key);             // the next term_read_key returns key
 bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure
 void term_napms(int milliseconds);

@@ -257,6 +257,59 @@ TEST_F(EndSignalTest, ASignalEndsAWaitForInput) {
     close(fds[1]);
 }
 
+volatile std::sig_atomic_t sigio_count = 0;
+extern "C" void count_sigio(int) {
+    sigio_count = sigio_count + 1;
+}
+
+TEST_F(EndSignalTest, AWatchIsRaisedByInputAndByTheEndSignals) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    ASSERT_TRUE(term_open_virtual("xterm-256color", 25, 80, path.c_str()));
+    // SIGIO counted here before and after the watch: the watch's own handler replaces
+    // this one while it is on, and the terminal raises SIGIO only meanwhile.
+    struct sigaction counting = {};
+    counting.sa_handler = count_sigio;
+    sigemptyset(&counting.sa_mask);
+    struct sigaction before;
+    sigaction(SIGIO, &counting, &before);
+    sigio_count = 0;
+    const volatile std::sig_atomic_t* flag = term_watch_input();
+    EXPECT_EQ(*flag, 0);
+    ASSERT_EQ(write(fds[1], "n", 1), 1); // SIGIO, handled before write returns
+    EXPECT_EQ(*flag, 1);
+    term_stop_watching_input();
+    ASSERT_EQ(write(fds[1], "u", 1), 1);
+    EXPECT_EQ(sigio_count, 0);
+    struct sigaction io;
+    sigaction(SIGIO, nullptr, &io);
+    EXPECT_EQ(io.sa_handler, count_sigio);
+    sigaction(SIGIO, &before, nullptr);
+    // A key that waits already raises the flag at once; once read, it does not.
+    EXPECT_EQ(*term_watch_input(), 1);
+    term_stop_watching_input();
+    EXPECT_EQ(term_read_key(), 'n');
+    EXPECT_EQ(term_read_key(), 'u');
+    flag = term_watch_input();
+    EXPECT_EQ(*flag, 0);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(*flag, 1);
+    EXPECT_EQ(end_signal(), SIGTERM);
+    term_stop_watching_input();
+    // A watch of the end signals alone, as the search for a winnable deal keeps.
+    reset_end_signal();
+    flag = start_watch(-1);
+    ASSERT_EQ(write(fds[1], "k", 1), 1);
+    EXPECT_EQ(*flag, 0);
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_EQ(*flag, 1);
+    stop_watch();
+    term_close_virtual();
+    close(fds[0]);
+    close(fds[1]);
+}
+
 // In the C locale nothing beyond ASCII can be shown: code page characters become
 // their closest ASCII character, box lines the terminal's line drawing (the letters
 // of the VT100 set: l q k x m j t u v w n).
