@@ -214,7 +214,8 @@ WinnableSeed find_winnable_seed(const GameRule& game, uint16_t first, double sec
             found.won = true;
             return found;
         }
-        if (seconds_left(deadline) <= 0 || found.tried >= 65536) return found;
+        bool stopped = per_seed.stop_flag && *per_seed.stop_flag;
+        if (stopped || seconds_left(deadline) <= 0 || found.tried >= 65536) return found;
         found.seed = static_cast<uint16_t>(found.seed + 1);
     }
 }

@@ -97,7 +97,8 @@ struct Hint {
 // The hint for the position on `table`, within the limits as a whole: a search from
 // here, and when every position reachable from here is examined and none is won, a
 // search from each position the undo history leads back to, the latest first, until
-// one is won, one is undecided or the time is up.
+// one is won, one is undecided or the time is up. A raised stop flag ends it as the
+// time would.
 Hint find_hint(const Pile* table, const SearchLimits& limits);
 
 // The deal of a seed searched (on its own deal, engine state set aside) and the line
@@ -111,8 +112,9 @@ struct WinnableSeed {
 };
 
 // Tries the seeds from `first` on (first + 1, + 2, ... modulo 65536), each under
-// `per_seed`, until the solver wins one or `seconds` have passed in all; `progress`
-// hears the number of seeds tried so far before each search (0 before the first).
+// `per_seed`, until the solver wins one, `seconds` have passed in all or the stop flag
+// of `per_seed` is raised; `progress` hears the number of seeds tried so far before
+// each search (0 before the first).
 WinnableSeed find_winnable_seed(const GameRule& game, uint16_t first, double seconds,
                                 const SearchLimits& per_seed,
                                 const std::function<void(int tried)>& progress = {});

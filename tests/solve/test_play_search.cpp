@@ -256,9 +256,18 @@ TEST_F(SolveTest, NoWinFromHereGoesBackThroughTheStock) {
     EXPECT_EQ(checked, 3);
 }
 
-TEST_F(SolveTest, NoHintWhenTheTimeIsUp) {
+TEST_F(SolveTest, NoHintWhenTheTimeIsUpOrTheStopFlagIsRaised) {
     SolveDeal deal(game("sprawl"), 1);
     EXPECT_EQ(find_hint(deal.table, within(0.3)).outcome, HintOutcome::none);
+    volatile std::sig_atomic_t stop = 1;
+    SearchLimits stopped = within(100);
+    stopped.stop_flag = &stop;
+    EXPECT_EQ(find_hint(deal.table, stopped).outcome, HintOutcome::none);
+    // A search for a winnable seed ends with the seed it was on.
+    WinnableSeed w = find_winnable_seed(game("jammed"), 9, 100, stopped);
+    EXPECT_FALSE(w.won);
+    EXPECT_EQ(w.tried, 1);
+    EXPECT_EQ(w.seed, 9);
 }
 
 TEST_F(SolveTest, WinnableSeedIsTheFirstSeedFromTheStartThatTheSolverWins) {
