@@ -36,7 +36,7 @@ void reset_entry_state() {
 namespace {
 
 // Letters getopt accepts; the leading '+' stops the scan at the first operand.
-constexpr const char* OPTION_STRING = "+?hvlt:Tms:c:CS";
+constexpr const char* OPTION_STRING = "+?hvlt:Tms:c:CSw";
 
 struct OptionHelp {
     const char* column;
@@ -55,11 +55,13 @@ constexpr OptionHelp OPTION_TABLE[] = {
     {"c <file>", "Select configuration file."},
     {"C", "List colors"},
     {"S", "List scores"},
+    {"w", "Deal winnable deals only"},
 };
 
 constexpr OptionHelp KEY_TABLE[] = {
     {"Arrow keys", "Move cursor"}, {"hjkl", "Move cursor"}, {"Space", "Select card"},
-    {"Enter", "Move card"},        {"F10", "Open menu"},    {"q", "Quit"},
+    {"Enter", "Move card"},        {"F10", "Open menu"},    {"n", "Hint"},
+    {"R", "Replay this deal"}, {"q", "Quit"},
 };
 
 const char* text_or_empty(const std::optional<std::string>& s) {
@@ -186,6 +188,8 @@ int start_play(const StartOptions& options) {
         std::printf("game not found: '%s'\n", game_name->c_str());
         return 1;
     }
+    if (options.winnable) settings.winnable_only = 1;
+    game_start_state.seed_asked = options.seed_given;
     run_game(game, theme, options.colors, options.seed);
     if (int signal = end_signal()) return end_by_signal(signal);
     return 0;
@@ -259,13 +263,17 @@ OptionsResult read_start_options(int argc, char** argv, uint16_t clock_seed) {
         case 't': o.theme_name = optarg; break;
         case 'T': o.mode = StartMode::list_themes; break;
         case 'm': o.colors = false; break;
-        case 's': o.seed = static_cast<uint16_t>(std::strtol(optarg, nullptr, 10)); break;
+        case 's':
+            o.seed = static_cast<uint16_t>(std::strtol(optarg, nullptr, 10));
+            o.seed_given = true;
+            break;
         case 'c':
             o.config_path = optarg;
             entry_state.config_file_path = optarg;
             break;
         case 'C': o.mode = StartMode::list_colors; break;
         case 'S': o.mode = StartMode::list_scores; break;
+        case 'w': o.winnable = true; break;
         default: // -h, -?, and getopt's '?' for an unknown option or a missing argument
             print_usage(argv[0]);
             result.exit_status = 0;

@@ -8,7 +8,9 @@
 #include "config/config_file.h"
 #include "engine/card.h"
 #include "engine/table.h"
+#include "solve/play_search.h"
 #include "screen/colors.h"
+#include "screen/end_signals.h"
 #include "screen/glyphs.h"
 #include "screen/terminal.h"
 
@@ -19,6 +21,55 @@ GameStartState game_start_state;
 void reset_game_start_state() {
     game_start_state = GameStartState{};
 }
+
+namespace {
+
+// What a search for a winnable deal may take: each seed, and all of them.
+constexpr double WINNABLE_SEED_SECONDS = 2;
+constexpr double WINNABLE_SECONDS = 10;
+
+void show_search(const char* text) {
+    term_erase();
+    term_move(0, 0);
+    term_printf("%s", text);
+    term_refresh();
+}
+
+// The seed to deal with winnable_only set, from `seed`, the one the program would
+// have dealt; a message for the deal when the solver did not win it. Only the end
+// signals stop the search before its time.
+uint16_t winnable_seed(const GameRule& game, uint16_t seed, bool asked) {
+    SearchLimits limits;
+    limits.stop_flag = start_watch(-1);
+    char message[80] = "";
+    if (asked) {
+        show_search("Finding a winnable deal...");
+        limits.seconds = WINNABLE_SECONDS;
+        SearchOutcome outcome = search_seed(game, seed, limits).outcome;
+        if (outcome == SearchOutcome::not_winnable)
+            std::snprintf(message, sizeof message, "Seed %u cannot be won", unsigned{seed});
+        else if (outcome != SearchOutcome::won)
+            std::snprintf(message, sizeof message, "Seed %u is not proven winnable", unsigned{seed});
+    } else {
+        limits.seconds = WINNABLE_SEED_SECONDS;
+        WinnableSeed found =
+            find_winnable_seed(game, seed, WINNABLE_SECONDS, limits, [](int tried) {
+                char text[80];
+                std::snprintf(text, sizeof text, "Finding a winnable deal... (seeds tried: %d)",
+                              tried);
+                show_search(text);
+            });
+        seed = found.seed;
+        if (!found.won)
+            std::snprintf(message, sizeof message, "No winnable deal found: seed %u", unsigned{seed});
+    }
+    stop_watch();
+    term_erase();
+    game_start_state.deal_message = message;
+    return seed;
+}
+
+} // namespace
 
 void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     if (theme->utf8) {
@@ -42,7 +93,12 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     term_enable_mouse_clicks();
     term_set_escdelay(25);
 
+    bool asked = game_start_state.seed_asked;
+    bool replay = false;
     for (;;) {
+        if (settings.winnable_only && !replay) seed = winnable_seed(*game, seed, asked);
+        asked = false;
+        game_start_state.seed = seed;
         Card* deck = new_shuffled_deck(*game, seed);
         Pile* table = new_game_table(*game, deck);
         game_start_state.games_started++;
@@ -50,8 +106,10 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
         free_game_table(table);
         free_cards(deck);
         if (result == PlayResult::quit) break;
-        seed =
-            static_cast<uint16_t>((std::time(nullptr) & 0xFFFF) + game_start_state.games_started);
+        replay = result == PlayResult::replay;
+        if (!replay)
+            seed = static_cast<uint16_t>((std::time(nullptr) & 0xFFFF) +
+                                         game_start_state.games_started);
     }
 
     if (colors) restore_theme_colors(*theme);

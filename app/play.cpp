@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include <cctype>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "screen/terminal.h"
 #include "screen/victory.h"
 #include "screen/view_state.h"
+#include "solve/play_search.h"
 
 namespace qarn {
 
@@ -211,6 +213,106 @@ int alt_letter(int& key) {
     return 0;
 }
 
+// Puts the terminal cursor on the first cell of the cursor card.
+void place_terminal_cursor(const Theme& theme) {
+    const ViewState& v = view_state;
+    term_move(screen_row_of(v.cursor_y, theme), screen_col_of(v.cursor_x, theme));
+}
+
+// The status row's right part for the deal: title, seed and, once it runs, the clock.
+DealStatus deal_status(const Deal& deal, const char* note = nullptr) {
+    const GameRule& game = **deal.game;
+    DealStatus status;
+    status.title = game.title ? *game.title : game_name(deal);
+    status.seed = game_start_state.seed;
+    if (deal.loop.started)
+        status.clock =
+            static_cast<int32_t>(std::difftime(std::time(nullptr), deal.loop.start_time));
+    status.note = note;
+    return status;
+}
+
+// Shows what was just drawn, the terminal cursor back on the cursor card.
+void show_drawn(const Deal& deal) {
+    if (!settings.alt_cursor) place_terminal_cursor(**deal.theme);
+    term_refresh();
+}
+
+// Milliseconds until the calendar clock's next second begins, and a little more.
+int until_next_second() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int>(1000 - now.tv_nsec / 1000000) + 2;
+}
+
+// The next key. While the deal's clock runs on the status row, the row is brought up
+// to date as each second begins, and the program sleeps in between.
+int read_key(const Deal& deal) {
+    if (!settings.show_score || !deal.loop.started) return term_read_key();
+    for (;;) {
+        // The frame was drawn before the clock started at this key's action.
+        draw_deal_status(deal_status(deal));
+        show_drawn(deal);
+        int key = term_read_key_within(until_next_second());
+        if (key != term_key::none) return key;
+    }
+}
+
+constexpr double HINT_SECONDS = 2;
+
+// The cursor onto a card, as a vertical movement would leave it.
+void point_at(const Card* card) {
+    view_state.cursor_x = card->x;
+    view_state.cursor_y = card->y;
+    view_state.remembered_row = card->y;
+}
+
+// Prepares the hint's action: a move's card selected and the cursor on its
+// destination, for Enter; else the cursor on the stock or the card to turn up, for
+// the space bar.
+void prepare_action(Deal& deal, const Action& action) {
+    std::vector<Pile*> piles = table_piles(deal.table);
+    Card* card = action_card(action, piles);
+    if (!card) return;
+    if (action.kind == ActionKind::move && action.dest < piles.size()) {
+        view_state.selected_card = card;
+        view_state.selected_pile = piles[action.source];
+        point_at(last_card(piles[action.dest]->cards));
+    } else {
+        clear_selection();
+        point_at(card);
+    }
+}
+
+// The hint (n): a search from the table as it stands, which a key ends at once (the
+// key is then read as usual). The table, score, clock and history stay as they are.
+void hint(Deal& deal) {
+    draw_deal_status(deal_status(deal, "Thinking..."));
+    show_drawn(deal);
+    SearchLimits limits;
+    limits.seconds = HINT_SECONDS;
+    limits.stop_flag = term_watch_input();
+    Hint found = find_hint(deal.table, limits);
+    bool stopped = *limits.stop_flag != 0;
+    term_stop_watching_input();
+    term_erase(); // the next frame takes the note away
+    switch (found.outcome) {
+    case HintOutcome::win:
+        prepare_action(deal, found.action);
+        show_message("Hint: %s",
+                     describe_action(found.action, table_piles(deal.table), true).c_str());
+        break;
+    case HintOutcome::no_win: show_message("No win from here"); break;
+    case HintOutcome::no_win_undo:
+        show_message("No win from here: undo %d move%s", found.undo_steps,
+                     found.undo_steps == 1 ? "" : "s");
+        break;
+    case HintOutcome::none:
+        if (!stopped) show_message("No hint found");
+        break;
+    }
+}
+
 // Turns one key into its action; a value when the deal ends.
 std::optional<PlayResult> dispatch(Deal& deal, int key) {
     const Theme& theme = **deal.theme;
@@ -252,6 +354,8 @@ std::optional<PlayResult> dispatch(Deal& deal, int key) {
         if (auto_step(deal.table)) table_changed(deal);
         break;
     case 'r': return end_deal(deal, "Redeal?", PlayResult::new_deal);
+    case 'R': return end_deal(deal, "Redeal?", PlayResult::replay);
+    case 'n': hint(deal); break;
     case 'q': return end_deal(deal, "Quit?", PlayResult::quit);
     case term_key::end_of_input: return end_of_input(deal);
     case CONTROL_S: toggle_with_message(settings.smart_cursor, "Smart cursor"); break;
@@ -337,12 +441,6 @@ std::optional<PlayResult> menu_result(Deal& deal, int result) {
     return std::nullopt;
 }
 
-// Puts the terminal cursor on the first cell of the cursor card.
-void place_terminal_cursor(const Theme& theme) {
-    const ViewState& v = view_state;
-    term_move(screen_row_of(v.cursor_y, theme), screen_col_of(v.cursor_x, theme));
-}
-
 } // namespace
 
 std::string unbound_key_text(int key) {
@@ -366,10 +464,15 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
     view_state.scroll = 0;
     view_state.marks_x = view_state.marks_y = 0;
     term_background(PAIR_TABLE);
+    if (!game_start_state.deal_message.empty()) {
+        show_message("%s", game_start_state.deal_message.c_str());
+        game_start_state.deal_message.clear();
+    }
     term_refresh();
 
     for (;;) {
         draw_table_frame(table, **theme);
+        draw_deal_status(deal_status(deal));
         if (smart_cursor_step(loop)) continue;
         draw_cursor_marks(**theme);
         if (int result = menu_step(menu_state, loop.chosen_item, loop.pending_click)) {
@@ -390,7 +493,7 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
         if (key)
             loop.pending_key = 0;
         else
-            key = term_read_key();
+            key = read_key(deal);
         if (std::optional<PlayResult> end = dispatch(deal, key)) return *end;
     }
 }

@@ -63,8 +63,10 @@ void show_help() {
         "With a card selected, move the cursor again and press",
         "Enter or m to move the selected card to the position",
         "under the cursor.",
+        "Press n for a hint, R to deal the same cards again.",
+        "Start qarn with -w to be dealt winnable deals only.",
     };
-    show_box(7, 60, lines, 5);
+    show_box(9, 60, lines, 7);
 }
 
 void show_about() {
