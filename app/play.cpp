@@ -238,11 +238,12 @@ void show_drawn(const Deal& deal) {
     term_refresh();
 }
 
-// Milliseconds until the calendar clock's next second begins, and a little more.
+// Milliseconds until the calendar clock's next second begins, and a little more:
+// time() may read a coarser clock that turns a few milliseconds later.
 int until_next_second() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int>(1000 - now.tv_nsec / 1000000) + 2;
+    return static_cast<int>(1000 - now.tv_nsec / 1000000) + 20;
 }
 
 // The next key. While the deal's clock runs on the status row, the row is brought up
