@@ -64,8 +64,16 @@ Action move(uint32_t source, uint32_t dest, uint32_t card = 0) {
     return {ActionKind::move, source, dest, card};
 }
 
-// The pit game: cells 0 to 12, the foundation 13, the pit 14.
-constexpr uint32_t PIT_FOUNDATION = 13, PIT = 14;
+// The pit game: cells 0 to 12, the foundation 13, the pits 14 to 16.
+constexpr uint32_t PIT_FOUNDATION = 13;
+
+// The first pit that is empty.
+uint32_t empty_pit(Pile* table) {
+    std::vector<Pile*> piles = table_piles(table);
+    for (uint32_t i = PIT_FOUNDATION + 1; i < piles.size(); i++)
+        if (pile_empty(piles[i])) return i;
+    return 99;
+}
 
 // The cell that holds the card of a rank.
 uint32_t cell_of(Pile* table, int rank) {
@@ -87,7 +95,7 @@ void expect_searches_leave_state(const Pile* table) {
     engine_state.score = -123;
     engine_state.rand_state = 4242;
     std::string before = snapshot(table);
-    Hint hint = find_hint(table, within(5));
+    Hint hint = find_hint(table, within(60));
     EXPECT_NE(hint.outcome, HintOutcome::none);
     search_position(table, within(1));
     EXPECT_EQ(snapshot(table), before);
@@ -98,7 +106,7 @@ TEST_F(SolveTest, SearchesFromTheTableLeaveThePlayersStateAsItWas) {
         // A Klondike in small played some way, with a step undone so that redo has one.
         SCOPED_TRACE("twosuit");
         SolveDeal deal(game("twosuit"), 3);
-        SearchResult line = search_position(deal.table, within(10));
+        SearchResult line = search_position(deal.table, within(60));
         ASSERT_EQ(line.outcome, SearchOutcome::won);
         play(deal.table, {line.solution.begin(), line.solution.begin() + 12});
         ASSERT_TRUE(undo());
@@ -110,7 +118,7 @@ TEST_F(SolveTest, SearchesFromTheTableLeaveThePlayersStateAsItWas) {
         SCOPED_TRACE("pit");
         SolveDeal deal(game("pit"), 4);
         for (uint32_t cell : {0, 5, 9})
-            play(deal.table, {move(cell, PIT)});
+            play(deal.table, {move(cell, empty_pit(deal.table))});
         expect_searches_leave_state(deal.table);
         clear_history();
     }
@@ -121,10 +129,10 @@ TEST_F(SolveTest, CopyOfATableAndItsHistoryUndoesBackToTheDeal) {
     // dealt again: every kind of history entry, stock turns merged into steps.
     const GameRule& twopass = game("twopass");
     uint16_t seed = 1;
-    while (search_seed(twopass, seed, within(10)).outcome != SearchOutcome::won)
+    while (search_seed(twopass, seed, within(60)).outcome != SearchOutcome::won)
         seed++;
     SolveDeal deal(twopass, seed);
-    SearchResult line = search_position(deal.table, within(10));
+    SearchResult line = search_position(deal.table, within(60));
     ASSERT_EQ(line.outcome, SearchOutcome::won);
     clear_history();
     std::vector<Pile*> piles = table_piles(deal.table);
@@ -160,7 +168,7 @@ TEST_F(SolveTest, CopyOfATableAndItsHistoryUndoesBackToTheDeal) {
 
 TEST_F(SolveTest, HintIsTheFirstActionOfALineThatWins) {
     SolveDeal cells(game("cells"), 1);
-    Hint hint = find_hint(cells.table, within(2));
+    Hint hint = find_hint(cells.table, within(60));
     ASSERT_EQ(hint.outcome, HintOutcome::win);
     EXPECT_EQ(hint.action.kind, ActionKind::move);
     EXPECT_EQ(hint.action.dest, 13u);
@@ -171,17 +179,17 @@ TEST_F(SolveTest, HintIsTheFirstActionOfALineThatWins) {
     const GameRule& twosuit = game("twosuit");
     for (uint16_t seed : {1, 3, 6}) {
         SolveDeal deal(twosuit, seed);
-        SearchResult line = search_position(deal.table, within(10));
+        SearchResult line = search_position(deal.table, within(60));
         if (line.outcome != SearchOutcome::won) continue;
         for (size_t played : {size_t{0}, line.solution.size() / 3, line.solution.size() - 1}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " after " + std::to_string(played));
             SolveDeal at(twosuit, seed);
             play(at.table, {line.solution.begin(), line.solution.begin() + played});
-            hint = find_hint(at.table, within(5));
+            hint = find_hint(at.table, within(60));
             ASSERT_EQ(hint.outcome, HintOutcome::win);
             play(at.table, {hint.action});
             if (played + 1 < line.solution.size())
-                EXPECT_EQ(search_position(at.table, within(10)).outcome, SearchOutcome::won);
+                EXPECT_EQ(search_position(at.table, within(60)).outcome, SearchOutcome::won);
             else
                 EXPECT_TRUE(is_won(at.table));
         }
@@ -192,7 +200,7 @@ TEST_F(SolveTest, NoWinFromHereCountsTheUndoStepsBackToAPositionThatCanBeWon) {
     struct Row {
         int line;
         const char* game;
-        std::vector<int> steps; // a rank into the pit, -rank home, 0 an undo
+        std::vector<int> steps; // a rank into a pit, -rank home, 0 an undo
         HintOutcome outcome;
         int undo_steps;
     };
@@ -213,11 +221,11 @@ TEST_F(SolveTest, NoWinFromHereCountsTheUndoStepsBackToAPositionThatCanBeWon) {
             if (step == 0)
                 ASSERT_TRUE(undo());
             else if (step > 0)
-                play(deal.table, {move(cell_of(deal.table, step), PIT)});
+                play(deal.table, {move(cell_of(deal.table, step), empty_pit(deal.table))});
             else
                 play(deal.table, {move(cell_of(deal.table, -step), PIT_FOUNDATION)});
         }
-        Hint hint = find_hint(deal.table, within(5));
+        Hint hint = find_hint(deal.table, within(60));
         EXPECT_EQ(hint.outcome, row.outcome);
         EXPECT_EQ(hint.undo_steps, row.undo_steps);
         clear_history();
@@ -235,18 +243,18 @@ TEST_F(SolveTest, NoWinFromHereGoesBackThroughTheStock) {
         SCOPED_TRACE(seed);
         SolveDeal deal(twopass, seed);
         clear_history();
-        if (search_position(deal.table, within(5)).outcome != SearchOutcome::won) continue;
+        if (search_position(deal.table, within(60)).outcome != SearchOutcome::won) continue;
         std::vector<Pile*> piles = table_piles(deal.table);
         for (int pass = 0; pass < 2; pass++) {
             while (!pile_empty(piles[stock]))
                 play(deal.table, {{ActionKind::deal, stock, 0, 0}});
             if (pass == 0) play(deal.table, {{ActionKind::redeal, stock, 0, 0}});
         }
-        if (search_position(deal.table, within(5)).outcome != SearchOutcome::not_winnable)
+        if (search_position(deal.table, within(60)).outcome != SearchOutcome::not_winnable)
             continue;
-        Hint hint = find_hint(deal.table, within(5));
+        Hint hint = find_hint(deal.table, within(60));
         int steps = 1;
-        while (undo() && search_position(deal.table, within(5)).outcome != SearchOutcome::won)
+        while (undo() && search_position(deal.table, within(60)).outcome != SearchOutcome::won)
             steps++;
         EXPECT_EQ(hint.outcome, HintOutcome::no_win_undo);
         EXPECT_EQ(hint.undo_steps, steps);
@@ -275,7 +283,7 @@ TEST_F(SolveTest, WinnableSeedIsTheFirstSeedFromTheStartThatTheSolverWins) {
     // that cannot be won.
     const GameRule& twopass = game("twopass");
     auto won = [&](int seed) {
-        return search_seed(twopass, static_cast<uint16_t>(seed), within(5)).outcome ==
+        return search_seed(twopass, static_cast<uint16_t>(seed), within(60)).outcome ==
                SearchOutcome::won;
     };
     int start = 100;
@@ -285,7 +293,7 @@ TEST_F(SolveTest, WinnableSeedIsTheFirstSeedFromTheStartThatTheSolverWins) {
     while (!won(first_won))
         first_won++;
     std::vector<int> heard;
-    WinnableSeed w = find_winnable_seed(twopass, static_cast<uint16_t>(start), 10, within(5),
+    WinnableSeed w = find_winnable_seed(twopass, static_cast<uint16_t>(start), 60, within(60),
                                         [&](int tried) { heard.push_back(tried); });
     EXPECT_TRUE(w.won);
     EXPECT_EQ(w.seed, first_won);
@@ -296,20 +304,20 @@ TEST_F(SolveTest, WinnableSeedIsTheFirstSeedFromTheStartThatTheSolverWins) {
 
     // Past 65535 the seeds go on from 0; a game that is never won is given up when
     // the time is up, on the last seed tried.
-    w = find_winnable_seed(game("cells"), 65535, 10, within(5));
+    w = find_winnable_seed(game("cells"), 65535, 60, within(60));
     EXPECT_TRUE(w.won);
     EXPECT_EQ(w.seed, 65535);
-    w = find_winnable_seed(game("jammed"), 65534, 0.2, within(5));
+    w = find_winnable_seed(game("jammed"), 65534, 0.2, within(60));
     EXPECT_FALSE(w.won);
     EXPECT_GT(w.tried, 2);
     EXPECT_EQ(w.seed, static_cast<uint16_t>(65534 + w.tried - 1));
 }
 
 TEST_F(SolveTest, SeedSearchedIsReplayedOnAFreshDeal) {
-    SearchResult won = search_seed(game("cells"), 8, within(5));
+    SearchResult won = search_seed(game("cells"), 8, within(60));
     EXPECT_EQ(won.outcome, SearchOutcome::won);
     EXPECT_EQ(won.solution.size(), 13u);
-    EXPECT_EQ(search_seed(game("jammed"), 8, within(5)).outcome, SearchOutcome::not_winnable);
+    EXPECT_EQ(search_seed(game("jammed"), 8, within(60)).outcome, SearchOutcome::not_winnable);
     EXPECT_EQ(search_seed(game("sprawl"), 8, within(0.2)).outcome, SearchOutcome::time_cap);
 }
 

@@ -67,8 +67,8 @@ qt_send q
 qt_expect_exit 0
 qt_pass "following $followed hints alone wins the deal"
 
-# Pit: a card put into the pit can never be won back. Two good moves, then three
-# cards into the pit: the position three moves back can be won.
+# Pit: a card put into a pit can never be won back. Two good moves, then three
+# cards into the pits: the position three moves back can be won.
 qt_stop
 qt_start -- "$QARN_BINARY" -c "$CONFIG" -s 3 pit
 qt_wait_row 24 "Pit  #3"
@@ -78,16 +78,19 @@ qt_send Enter n
 qt_poll "the second hint" qt_row_has 0 "Hint: 2♥ from cell "
 qt_send Enter
 qt_wait_row_is 0 ""
-# Into the pit (column 7, row 5): the cards of the last three cells that hold one.
+# Into the pits (columns 7, 13 and 19 of row 5): the cards of the last three cells
+# that hold one.
 cols=()
 for ((col = 73; col > 0 && ${#cols[@]} < 3; col -= 6)); do
     [ "$(qt_cells 1 "$col" 5)" = "[   ]" ] || cols+=("$col")
 done
+pit=7
 for col in "${cols[@]}"; do
     qt_click_left "$col" 1
     qt_poll "the card selected" qt_row_reversed 1
-    qt_click_right 7 5
+    qt_click_right "$pit" 5
     qt_wait_cells 1 "$col" 5 "[   ]"
+    pit=$((pit + 6))
 done
 qt_send n
 qt_wait_row_is 0 "No win from here: undo 3 moves"
