@@ -61,7 +61,7 @@ constexpr OptionHelp OPTION_TABLE[] = {
 constexpr OptionHelp KEY_TABLE[] = {
     {"Arrow keys", "Move cursor"}, {"hjkl", "Move cursor"}, {"Space", "Select card"},
     {"Enter", "Move card"},        {"F10", "Open menu"},    {"n", "Hint"},
-    {"R", "Replay this deal"}, {"q", "Quit"},
+    {"R", "Replay this deal"},     {"q", "Quit"},
 };
 
 const char* text_or_empty(const std::optional<std::string>& s) {

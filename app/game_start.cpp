@@ -8,11 +8,11 @@
 #include "config/config_file.h"
 #include "engine/card.h"
 #include "engine/table.h"
-#include "solve/play_search.h"
 #include "screen/colors.h"
 #include "screen/end_signals.h"
 #include "screen/glyphs.h"
 #include "screen/terminal.h"
+#include "solve/play_search.h"
 
 namespace qarn {
 
@@ -49,7 +49,8 @@ uint16_t winnable_seed(const GameRule& game, uint16_t seed, bool asked) {
         if (outcome == SearchOutcome::not_winnable)
             std::snprintf(message, sizeof message, "Seed %u cannot be won", unsigned{seed});
         else if (outcome != SearchOutcome::won)
-            std::snprintf(message, sizeof message, "Seed %u is not proven winnable", unsigned{seed});
+            std::snprintf(message, sizeof message, "Seed %u is not proven winnable",
+                          unsigned{seed});
     } else {
         limits.seconds = WINNABLE_SEED_SECONDS;
         WinnableSeed found =
@@ -61,7 +62,8 @@ uint16_t winnable_seed(const GameRule& game, uint16_t seed, bool asked) {
             });
         seed = found.seed;
         if (!found.won)
-            std::snprintf(message, sizeof message, "No winnable deal found: seed %u", unsigned{seed});
+            std::snprintf(message, sizeof message, "No winnable deal found: seed %u",
+                          unsigned{seed});
     }
     stop_watch();
     term_erase();

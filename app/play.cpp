@@ -1,13 +1,14 @@
 #include "app/play.h"
 
 #include <cctype>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "app/cursor.h"
 #include "app/game_start.h"
+#include "app/hint.h"
 #include "app/user_config.h"
 #include "config/config_file.h"
 #include "engine/actions.h"
@@ -22,7 +23,6 @@
 #include "screen/terminal.h"
 #include "screen/victory.h"
 #include "screen/view_state.h"
-#include "solve/play_search.h"
 
 namespace qarn {
 
@@ -213,11 +213,7 @@ int alt_letter(int& key) {
     return 0;
 }
 
-// Puts the terminal cursor on the first cell of the cursor card.
-void place_terminal_cursor(const Theme& theme) {
-    const ViewState& v = view_state;
-    term_move(screen_row_of(v.cursor_y, theme), screen_col_of(v.cursor_x, theme));
-}
+void place_terminal_cursor(const Theme& theme);
 
 // The status row's right part for the deal: title, seed and, once it runs, the clock.
 DealStatus deal_status(const Deal& deal, const char* note = nullptr) {
@@ -256,61 +252,6 @@ int read_key(const Deal& deal) {
         show_drawn(deal);
         int key = term_read_key_within(until_next_second());
         if (key != term_key::none) return key;
-    }
-}
-
-constexpr double HINT_SECONDS = 2;
-
-// The cursor onto a card, as a vertical movement would leave it.
-void point_at(const Card* card) {
-    view_state.cursor_x = card->x;
-    view_state.cursor_y = card->y;
-    view_state.remembered_row = card->y;
-}
-
-// Prepares the hint's action: a move's card selected and the cursor on its
-// destination, for Enter; else the cursor on the stock or the card to turn up, for
-// the space bar.
-void prepare_action(Deal& deal, const Action& action) {
-    std::vector<Pile*> piles = table_piles(deal.table);
-    Card* card = action_card(action, piles);
-    if (!card) return;
-    if (action.kind == ActionKind::move && action.dest < piles.size()) {
-        view_state.selected_card = card;
-        view_state.selected_pile = piles[action.source];
-        point_at(last_card(piles[action.dest]->cards));
-    } else {
-        clear_selection();
-        point_at(card);
-    }
-}
-
-// The hint (n): a search from the table as it stands, which a key ends at once (the
-// key is then read as usual). The table, score, clock and history stay as they are.
-void hint(Deal& deal) {
-    draw_deal_status(deal_status(deal, "Thinking..."));
-    show_drawn(deal);
-    SearchLimits limits;
-    limits.seconds = HINT_SECONDS;
-    limits.stop_flag = term_watch_input();
-    Hint found = find_hint(deal.table, limits);
-    bool stopped = *limits.stop_flag != 0;
-    term_stop_watching_input();
-    term_erase(); // the next frame takes the note away
-    switch (found.outcome) {
-    case HintOutcome::win:
-        prepare_action(deal, found.action);
-        show_message("Hint: %s",
-                     describe_action(found.action, table_piles(deal.table), true).c_str());
-        break;
-    case HintOutcome::no_win: show_message("No win from here"); break;
-    case HintOutcome::no_win_undo:
-        show_message("No win from here: undo %d move%s", found.undo_steps,
-                     found.undo_steps == 1 ? "" : "s");
-        break;
-    case HintOutcome::none:
-        if (!stopped) show_message("No hint found");
-        break;
     }
 }
 
@@ -356,7 +297,7 @@ std::optional<PlayResult> dispatch(Deal& deal, int key) {
         break;
     case 'r': return end_deal(deal, "Redeal?", PlayResult::new_deal);
     case 'R': return end_deal(deal, "Redeal?", PlayResult::replay);
-    case 'n': hint(deal); break;
+    case 'n': give_hint(deal.table, deal_status(deal)); break;
     case 'q': return end_deal(deal, "Quit?", PlayResult::quit);
     case term_key::end_of_input: return end_of_input(deal);
     case CONTROL_S: toggle_with_message(settings.smart_cursor, "Smart cursor"); break;
@@ -440,6 +381,12 @@ std::optional<PlayResult> menu_result(Deal& deal, int result) {
     default: break;
     }
     return std::nullopt;
+}
+
+// Puts the terminal cursor on the first cell of the cursor card.
+void place_terminal_cursor(const Theme& theme) {
+    const ViewState& v = view_state;
+    term_move(screen_row_of(v.cursor_y, theme), screen_col_of(v.cursor_x, theme));
 }
 
 } // namespace

@@ -129,8 +129,7 @@ std::vector<HintFigures> run_workers(const GameRule& game, int count, int moves,
 
 // Prints the figures of one game at one kind of position; returns the share answered
 // within the hint's time.
-double report(const char* name, const char* where, const std::vector<HintFigures>& all,
-              int count) {
+double report(const char* name, const char* where, const std::vector<HintFigures>& all, int count) {
     int by[4] = {0, 0, 0, 0};
     int answered = 0;
     std::vector<double> times;
@@ -177,8 +176,8 @@ int main(int argc, char** argv) {
         for (int moves : {0, RANDOM_ACTIONS}) {
             std::string where = moves == 0 ? "first position"
                                            : "after " + std::to_string(moves) + " random actions";
-            double share = report(m.name, where.c_str(), run_workers(*game, count, moves, workers),
-                                  count);
+            double share =
+                report(m.name, where.c_str(), run_workers(*game, count, moves, workers), count);
             std::printf("  aim %.0f%% answered within %.0f s: ratio %.3f (share / aim, floor 1)\n",
                         100 * m.aim, HINT_SECONDS, share / m.aim);
         }

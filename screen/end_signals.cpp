@@ -17,8 +17,8 @@ struct EndSignals {
     volatile sig_atomic_t signal = 0;
     volatile sig_atomic_t watch_flag = 0; // raised while a watch is on
     int watched_fd = -1;
-    int watched_fd_flags = 0;      // its file status flags before the watch
-    struct sigaction previous_io;  // the handler of SIGIO before the watch
+    int watched_fd_flags = 0;     // its file status flags before the watch
+    struct sigaction previous_io; // the handler of SIGIO before the watch
 };
 
 EndSignals end_signals;

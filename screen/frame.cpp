@@ -58,8 +58,7 @@ size_t text_width(std::string_view text) {
 std::string fitting_status(const DealStatus& status, size_t room) {
     std::string seed = "#" + std::to_string(status.seed);
     std::string title = status.title.empty() ? seed : status.title + "  " + seed;
-    std::string clocked =
-        status.clock >= 0 ? title + "  " + format_duration(status.clock) : title;
+    std::string clocked = status.clock >= 0 ? title + "  " + format_duration(status.clock) : title;
     for (const std::string* text : {&clocked, &title, &seed})
         if (text_width(*text) <= room) return *text;
     return "";
@@ -83,8 +82,7 @@ std::string draw_deal_status(const DealStatus& status) {
     term_set_pair(PAIR_TABLE);
     // What the row showed before, the score excepted, goes.
     if (settings.show_score && term_move(row, static_cast<int64_t>(score))) term_clear_to_eol();
-    if (!text.empty())
-        term_put_utf8_at(row, v.cols - static_cast<int64_t>(text_width(text)), text);
+    if (!text.empty()) term_put_utf8_at(row, v.cols - static_cast<int64_t>(text_width(text)), text);
     return text;
 }
 

@@ -165,7 +165,8 @@ Hint find_hint(const Pile* table, const SearchLimits& limits) {
     // history: each undo leads to the position before the player's last step.
     EngineStateAside aside;
     TableCopy back = copy_table(table);
-    if (!copy_history_steps(aside.kept.history.undo.get(), back, engine_state.history.undo)) return hint;
+    if (!copy_history_steps(aside.kept.history.undo.get(), back, engine_state.history.undo))
+        return hint;
     for (int steps = 1; undo(); steps++) {
         SearchLimits rest = limits;
         rest.seconds = seconds_left(deadline);

@@ -168,7 +168,10 @@ TEST_F(FrameTest, StatusRowShowsTitleSeedAndClockAtItsRightAsFarAsTheyFit) {
         std::string right; // the row from column 11 on, trailing blanks cut
     };
     const Case cases[] = {
-        {__LINE__, 80, {"Klondike", 1234, 187, nullptr}, std::string(48, ' ') + "Klondike  #1234  3:07"},
+        {__LINE__,
+         80,
+         {"Klondike", 1234, 187, nullptr},
+         std::string(48, ' ') + "Klondike  #1234  3:07"},
         {__LINE__, 80, {"Klondike", 1234, -1, nullptr}, std::string(54, ' ') + "Klondike  #1234"},
         {__LINE__, 32, {"Klondike", 1234, 187, nullptr}, "Klondike  #1234  3:07"},
         {__LINE__, 31, {"Klondike", 1234, 187, nullptr}, "     Klondike  #1234"},
@@ -177,7 +180,10 @@ TEST_F(FrameTest, StatusRowShowsTitleSeedAndClockAtItsRightAsFarAsTheyFit) {
         {__LINE__, 15, {"Klondike", 1234, 187, nullptr}, ""},
         {__LINE__, 16, {"Klondike", 1234, 187, nullptr}, "#1234"},
         {__LINE__, 40, {"Trèfle", 7, 59, nullptr}, std::string(13, ' ') + "Trèfle  #7  0:59"},
-        {__LINE__, 40, {"Klondike", 1234, 187, "Thinking..."}, std::string(18, ' ') + "Thinking..."},
+        {__LINE__,
+         40,
+         {"Klondike", 1234, 187, "Thinking..."},
+         std::string(18, ' ') + "Thinking..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

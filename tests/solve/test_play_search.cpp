@@ -156,8 +156,8 @@ TEST_F(SolveTest, CopyOfATableAndItsHistoryUndoesBackToTheDeal) {
     std::string played = snapshot(deal.table);
     {
         EngineStateAside aside;
-        ASSERT_TRUE(copy_history_steps(aside.kept.history.undo.get(), copy,
-                                       engine_state.history.undo));
+        ASSERT_TRUE(
+            copy_history_steps(aside.kept.history.undo.get(), copy, engine_state.history.undo));
         while (undo()) {
         }
         SolveDeal fresh(twopass, seed);
