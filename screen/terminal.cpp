@@ -458,8 +458,33 @@ void term_background(int pair) {
     wbkgd(stdscr, ' ' | COLOR_PAIR(pair));
 }
 
+namespace {
+
+// Bold is on while term_bold asks for it or the current pair is a bold one.
+void apply_bold() {
+    const TerminalState& t = terminal_state;
+    bool pair_bold = t.pair >= 0 && t.pair < 64 && (t.bold_pairs >> t.pair & 1) != 0;
+    if (t.bold || pair_bold)
+        wattr_on(stdscr, A_BOLD, nullptr);
+    else
+        wattr_off(stdscr, A_BOLD, nullptr);
+}
+
+} // namespace
+
 void term_set_pair(int pair) {
     wcolor_set(stdscr, static_cast<short>(pair), nullptr);
+    terminal_state.pair = pair;
+    apply_bold();
+}
+
+void term_set_pair_bold(int pair, bool bold) {
+    if (pair < 0 || pair >= 64) return;
+    uint64_t bit = uint64_t{1} << pair;
+    if (bold)
+        terminal_state.bold_pairs |= bit;
+    else
+        terminal_state.bold_pairs &= ~bit;
 }
 
 void term_reverse(bool on) {
@@ -470,10 +495,8 @@ void term_reverse(bool on) {
 }
 
 void term_bold(bool on) {
-    if (on)
-        wattr_on(stdscr, A_BOLD, nullptr);
-    else
-        wattr_off(stdscr, A_BOLD, nullptr);
+    terminal_state.bold = on;
+    apply_bold();
 }
 
 void term_put(std::string_view cp437_text) {

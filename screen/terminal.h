@@ -76,6 +76,9 @@ struct TerminalState {
     bool no_delay = false;          // term_nodelay is on
     int failed_reads = 0;           // blocking reads in a row that returned no key
     bool repaint_on_erase = false;  // term_erase repaints all (the benchmark's comparison)
+    uint64_t bold_pairs = 0;        // pairs 0-63 whose text is always bold (term_set_pair_bold)
+    int pair = 0;                   // the pair of term_set_pair
+    bool bold = false;              // term_bold is on
 };
 
 extern TerminalState terminal_state;
@@ -140,6 +143,10 @@ void term_background(int pair); // the background of the standard screen: blanks
 
 // Attributes.
 void term_set_pair(int pair);
+// Draws every text of the pair (0-63) in bold from the next term_set_pair on: how a
+// terminal of 8 colours shows the bright foregrounds 8-15. term_bold(false) keeps a
+// bold pair bold.
+void term_set_pair_bold(int pair, bool bold);
 void term_reverse(bool on);
 void term_bold(bool on);
 

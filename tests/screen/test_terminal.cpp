@@ -143,6 +143,25 @@ TEST_F(TerminalTest, WritesBoxCharactersAndAttributes) {
     EXPECT_TRUE(cell_bold(2, 1));
     EXPECT_EQ(cell_pair(2, 2), PAIR_TABLE);
     EXPECT_EQ(cells_text(2, 0, 3), "R♥t");
+
+    // A bold pair stays bold through term_bold(false), and only while it is set.
+    term_set_pair_bold(PAIR_RED, true);
+    term_set_pair(PAIR_RED);
+    term_put_at(3, 0, "a");
+    term_bold(true);
+    term_bold(false);
+    term_put("b");
+    term_set_pair(PAIR_TABLE);
+    term_put("c");
+    term_bold(true);
+    term_put("d");
+    term_bold(false);
+    term_put("e");
+    EXPECT_TRUE(cell_bold(3, 0));
+    EXPECT_TRUE(cell_bold(3, 1));
+    EXPECT_FALSE(cell_bold(3, 2));
+    EXPECT_TRUE(cell_bold(3, 3));
+    EXPECT_FALSE(cell_bold(3, 4));
 }
 
 TEST_F(TerminalTest, ReportsSizeCursorAndCountsCells) {
