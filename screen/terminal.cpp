@@ -349,7 +349,7 @@ void term_set_escdelay(int milliseconds) {
     set_escdelay(milliseconds);
 }
 void term_enable_mouse_clicks() {
-    mousemask(BUTTON1_CLICKED | BUTTON3_CLICKED, nullptr);
+    mousemask(BUTTON1_CLICKED | BUTTON3_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
 }
 int term_cursor_visibility(int visibility) {
     return curs_set(visibility);
@@ -403,6 +403,8 @@ bool term_read_mouse(MouseEvent& event) {
     event.y = raw_event.y;
     event.left_click = (raw_event.bstate & BUTTON1_CLICKED) != 0;
     event.right_click = (raw_event.bstate & BUTTON3_CLICKED) != 0;
+    event.wheel_up = (raw_event.bstate & BUTTON4_PRESSED) != 0;
+    event.wheel_down = (raw_event.bstate & BUTTON5_PRESSED) != 0;
     return true;
 }
 

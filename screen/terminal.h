@@ -65,6 +65,8 @@ struct MouseEvent {
     int x = 0, y = 0;
     bool left_click = false;  // BUTTON1_CLICKED
     bool right_click = false; // BUTTON3_CLICKED
+    bool wheel_up = false;    // BUTTON4_PRESSED
+    bool wheel_down = false;  // BUTTON5_PRESSED
 };
 
 // The layer's own state. Tests may reset it.
@@ -110,7 +112,7 @@ void term_noecho();
 void term_keypad(bool on);
 void term_nodelay(bool on);
 void term_set_escdelay(int milliseconds);
-// Reports left and right clicks only (BUTTON1_CLICKED | BUTTON3_CLICKED).
+// Reports left and right clicks and the wheel.
 void term_enable_mouse_clicks();
 // 0 hides the cursor, 1 shows it; returns the previous visibility or -1.
 int term_cursor_visibility(int visibility);
