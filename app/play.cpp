@@ -193,6 +193,19 @@ void mouse(Deal& deal) {
     }
 }
 
+// Escape drops the selection. A character that follows within the escape delay
+// makes Escape and that character the Alt form of a key, which opens a menu by its
+// letter; any later key, or a key that is no character, is a key of its own.
+void escape() {
+    clear_selection();
+    int next = term_read_key_within(term_escape_delay());
+    if (next >= 0 && next < 256)
+        open_menu_by_letter(next, menu_state);
+    else if (next != term_key::none && next != term_key::end_of_input)
+        term_push_key(next); // the end of input is found again by the next read
+    term_erase();
+}
+
 void toggle_with_message(int& setting, const char* name) {
     setting = !setting;
     show_message("%s: %s", name, setting ? "Enabled" : "Disabled");
@@ -268,11 +281,7 @@ std::optional<PlayResult> dispatch(Deal& deal, int key) {
         term_erase();
         break;
     case term_key::f(10): menu_state.open_menu = 0; break;
-    case ESCAPE:
-        clear_selection();
-        open_menu_by_letter(term_read_key(), menu_state);
-        term_erase();
-        break;
+    case ESCAPE: escape(); break;
     case CONTROL_L:
     case term_key::resize: term_clear(); break;
     case term_key::mouse: mouse(deal); break;

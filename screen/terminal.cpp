@@ -396,6 +396,20 @@ void term_push_key(int key) {
     ungetch(key);
 }
 
+int term_read_key_within(int milliseconds) {
+    if (terminal_state.failed_reads >= MAX_FAILED_READS || end_signal())
+        return term_key::end_of_input;
+    wtimeout(stdscr, milliseconds);
+    int key = wgetch(stdscr);
+    wtimeout(stdscr, terminal_state.no_delay ? 0 : -1);
+    if (end_signal()) return term_key::end_of_input;
+    return key == ERR ? term_key::none : key;
+}
+
+int term_escape_delay() {
+    return get_escdelay();
+}
+
 bool term_read_mouse(MouseEvent& event) {
     MEVENT raw_event;
     if (getmouse(&raw_event) != OK) return false;

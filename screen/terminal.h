@@ -124,6 +124,11 @@ int term_cursor_visibility(int visibility);
 // term_init installs the handler of those signals.
 int term_read_key();
 void term_push_key(int key);             // the next term_read_key returns key
+// The next key when one arrives within the given time, else term_key::none (and
+// term_key::end_of_input as term_read_key gives it).
+int term_read_key_within(int milliseconds);
+// The escape delay: how long curses waits after an escape for the rest of a key.
+int term_escape_delay();
 bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure
 void term_napms(int milliseconds);
 
