@@ -174,10 +174,20 @@ void change_theme(Deal& deal, Theme* chosen) {
     term_clear();
 }
 
-// Moves the cursor to a clicked place and queues the click's key.
+// Moves the cursor to a clicked place and queues the click's key; two clicks on a
+// card are a second select on it, which sends it to a foundation or a cell. The
+// wheel moves the cursor as the up and down keys do, and the table scrolls with it.
 void mouse(Deal& deal) {
     MouseEvent event;
     if (!term_read_mouse(event)) return;
+    if (event.wheel_up || event.wheel_down) {
+        if (event.wheel_up)
+            cursor_up();
+        else
+            cursor_down();
+        return;
+    }
+    if (!event.left_click && !event.right_click) return;
     ViewState& v = view_state;
     const Theme& theme = **deal.theme;
     int column_width = theme.width + theme.x_spacing;
@@ -187,7 +197,7 @@ void mouse(Deal& deal) {
     v.remembered_row = v.cursor_y;
     if (event.right_click) {
         deal.loop.pending_key = 'm';
-    } else if (event.left_click) {
+    } else {
         deal.loop.pending_key = ' ';
         deal.loop.pending_click = {true, event.x, event.y};
     }

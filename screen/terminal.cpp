@@ -349,7 +349,8 @@ void term_set_escdelay(int milliseconds) {
     set_escdelay(milliseconds);
 }
 void term_enable_mouse_clicks() {
-    mousemask(BUTTON1_CLICKED | BUTTON3_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
+    mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
 }
 int term_cursor_visibility(int visibility) {
     return curs_set(visibility);
@@ -410,15 +411,27 @@ int term_escape_delay() {
     return get_escdelay();
 }
 
+// Curses reports the events of one read (a double click, say) with a single
+// KEY_MOUSE and hands them out newest first; they are taken in their order, one per
+// KEY_MOUSE, and a KEY_MOUSE is queued again for each one still waiting.
 bool term_read_mouse(MouseEvent& event) {
+    std::vector<MouseEvent>& waiting = terminal_state.waiting_mouse;
+    size_t older = waiting.size();
     MEVENT raw_event;
-    if (getmouse(&raw_event) != OK) return false;
-    event.x = raw_event.x;
-    event.y = raw_event.y;
-    event.left_click = (raw_event.bstate & BUTTON1_CLICKED) != 0;
-    event.right_click = (raw_event.bstate & BUTTON3_CLICKED) != 0;
-    event.wheel_up = (raw_event.bstate & BUTTON4_PRESSED) != 0;
-    event.wheel_down = (raw_event.bstate & BUTTON5_PRESSED) != 0;
+    while (getmouse(&raw_event) == OK) {
+        MouseEvent e;
+        e.x = raw_event.x;
+        e.y = raw_event.y;
+        e.left_click = (raw_event.bstate & BUTTON1_PRESSED) != 0;
+        e.right_click = (raw_event.bstate & BUTTON3_PRESSED) != 0;
+        e.wheel_up = (raw_event.bstate & BUTTON4_PRESSED) != 0;
+        e.wheel_down = (raw_event.bstate & BUTTON5_PRESSED) != 0;
+        waiting.insert(waiting.begin() + static_cast<long>(older), e);
+    }
+    if (waiting.empty()) return false;
+    event = waiting.front();
+    waiting.erase(waiting.begin());
+    if (!waiting.empty()) ungetch(KEY_MOUSE);
     return true;
 }
 

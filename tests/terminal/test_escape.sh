@@ -14,17 +14,29 @@ qt_wait_cells 2 7 5 "[   ]"
 
 now_ms() { date +%s%3N; }
 
+# deal_time: sends 's' and prints the milliseconds until the waste shows the next
+# card of the stock (the harness's own polling included).
+deal_time() {
+    local start before
+    before=$(qt_cells 2 7 5)
+    start=$(now_ms)
+    qt_send s
+    while qt_cells_are 2 7 5 "$before"; do
+        [ $(($(now_ms) - start)) -lt 2000 ] || { qt_capture >&2; return 1; }
+    done
+    echo $(($(now_ms) - start))
+}
+
+# The time a plain 's' takes to show, as this machine measures it now; then 's'
+# after a lone Escape may take at most 100 ms more.
+plain=$(deal_time) || qt_fail "'s' did not deal"
 qt_send Escape
 sleep 0.2
-start=$(now_ms)
-qt_send s
-while ! qt_cells_are 2 7 1 "┌"; do
-    [ $(($(now_ms) - start)) -lt 2000 ] || { qt_capture >&2; qt_fail "'s' after Escape did not deal"; }
-done
-elapsed=$(($(now_ms) - start))
-[ "$elapsed" -lt 100 ] || qt_fail "'s' after Escape dealt after $elapsed ms"
+after_escape=$(deal_time) || qt_fail "'s' after Escape did not deal"
+[ "$after_escape" -lt $((plain + 100)) ] ||
+    qt_fail "'s' after Escape dealt after $after_escape ms (a plain 's' after $plain ms)"
 qt_row_has 1 "┌" && qt_fail "a menu opened"
-qt_pass "Escape, then 's' deals from the stock ($elapsed ms)"
+qt_pass "Escape, then 's' deals from the stock ($after_escape ms; a plain 's' $plain ms)"
 
 qt_send j j j j j Space
 qt_poll "the tableau card selected" qt_row_reversed 8
