@@ -2,12 +2,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "app/cursor.h"
 #include "app/game_start.h"
 #include "app/user_config.h"
+#include "config/catalogue.h"
 #include "config/config_file.h"
 #include "engine/actions.h"
 #include "engine/engine_state.h"
@@ -164,6 +166,43 @@ PlayResult victory(Deal& deal) {
     return victory_animation(deal.table, **deal.theme, engine_state.score, elapsed, shown);
 }
 
+// The screen columns a table needs in a theme: up to the right edge of its
+// rightmost pile.
+Position needed_columns(const Pile* table, const Theme& theme) {
+    Position rightmost = 0;
+    for (const Pile* pile = table; pile; pile = pile->next)
+        rightmost = std::max<Position>(rightmost, pile->rule->x);
+    return screen_col_of(rightmost, theme) + theme.width;
+}
+
+// When the table is wider than the terminal, says so on the message line, with the
+// known theme that fits it best when there is one: the widest that fits, the default
+// theme first among equals.
+void announce_width(const Pile* table, const Theme& theme) {
+    Position needed = needed_columns(table, theme);
+    int cols = term_cols();
+    if (needed <= cols) return;
+    load_all_themes();
+    const std::string* default_theme = get_config_var("default_theme");
+    const Theme* best = nullptr;
+    Position best_needed = 0;
+    for (const Theme* other : list_themes()) {
+        Position other_needed = needed_columns(table, *other);
+        if (!other->name || other_needed > cols || other_needed < best_needed) continue;
+        if (other_needed > best_needed || (default_theme && *other->name == *default_theme)) {
+            best = other;
+            best_needed = other_needed;
+        }
+    }
+    // Reading the themes may have printed on the terminal: repaint all of it.
+    term_clear();
+    if (best)
+        show_message("Needs %lld columns: try theme %s", static_cast<long long>(needed),
+                     best->name->c_str());
+    else
+        show_message("Needs %lld columns", static_cast<long long>(needed));
+}
+
 void change_theme(Deal& deal, Theme* chosen) {
     if (game_start_state.colors) restore_theme_colors(**deal.theme);
     *deal.theme = chosen;
@@ -172,6 +211,7 @@ void change_theme(Deal& deal, Theme* chosen) {
     if (settings.show_menu && chosen->y_margin < 2) chosen->y_margin = 2;
     // The conversion may have printed on the terminal: repaint all of it.
     term_clear();
+    announce_width(deal.table, *chosen);
 }
 
 // Moves the cursor to a clicked place and queues the click's key; two clicks on a
@@ -386,6 +426,7 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
     view_state.marks_x = view_state.marks_y = 0;
     term_background(PAIR_TABLE);
     term_refresh();
+    announce_width(table, **theme);
 
     for (;;) {
         draw_table_frame(table, **theme);
