@@ -53,19 +53,29 @@ for program in qarn qarn-solve; do
 done
 qt_pass "installed files"
 
-# The manual pages render without a warning and name the installed configuration.
-for page in "$prefix"/share/man/man6/qarn.6 "$prefix"/share/man/man6/qarn-solve.6; do
+# The manual pages render without a warning and name the installed configuration,
+# as the pages in docs/ name that of /usr/local; the source pages show no
+# placeholder. (Rendered wide and without hyphens, so that no path is broken.)
+for page in "$prefix"/share/man/man6/qarn.6 "$prefix"/share/man/man6/qarn-solve.6 \
+    "$QARN_SOURCE_DIR"/docs/qarn.6 "$QARN_SOURCE_DIR"/docs/qarn-solve.6; do
     if command -v groff >/dev/null; then
         warnings=$(groff -ww -man -z "$page" 2>&1) || qt_fail "groff failed: $warnings"
         [ -z "$warnings" ] || qt_fail "groff warns about $(basename "$page"): $warnings"
+        text=$(groff -man -Tutf8 -P-cbou -rHY=0 -rLL=250n "$page" 2>/dev/null)
     elif command -v mandoc >/dev/null; then
         warnings=$(mandoc -T lint -W warning "$page" 2>&1) || qt_fail "mandoc: $warnings"
+        text=$(mandoc -T utf8 -O width=250 "$page" | col -b)
     else
         continue
     fi
-    grep -qF "$prefix/share/qarn/qarnrc" "$page" ||
-        qt_fail "$(basename "$page") does not name the installed configuration"
-    qt_pass "$(basename "$page") renders without warnings"
+    case $page in
+    "$prefix"/*) places=$prefix where="installed" ;;
+    *) places=/usr/local where="source" ;;
+    esac
+    grep -qF "$places/share/qarn/qarnrc" <<<"$text" ||
+        qt_fail "the $where $(basename "$page") does not name $places/share/qarn/qarnrc"
+    grep -qF "@" <<<"$text" && qt_fail "the $where $(basename "$page") shows a placeholder"
+    qt_pass "the $where $(basename "$page") renders without warnings"
 done
 
 # The installed program run from elsewhere, for a player without a configuration.
