@@ -1,8 +1,8 @@
 #include "app/play.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 

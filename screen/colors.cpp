@@ -41,12 +41,14 @@ struct Rgb {
     int red, green, blue;
 };
 
+// clang-format off
 constexpr Rgb basic_colors[16] = {
     {0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
     {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
     {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
     {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
 };
+// clang-format on
 
 Rgb palette_rgb(int color) {
     if (color < 16) return basic_colors[color];

@@ -81,9 +81,9 @@ struct TerminalState {
     int failed_reads = 0;           // blocking reads in a row that returned no key
     bool repaint_on_erase = false;  // term_erase repaints all (the benchmark's comparison)
     std::vector<MouseEvent> waiting_mouse; // events curses reported together, oldest first
-    uint64_t bold_pairs = 0;        // pairs 0-63 whose text is always bold (term_set_pair_bold)
-    int pair = 0;                   // the pair of term_set_pair
-    bool bold = false;              // term_bold is on
+    uint64_t bold_pairs = 0; // pairs 0-63 whose text is always bold (term_set_pair_bold)
+    int pair = 0;            // the pair of term_set_pair
+    bool bold = false;       // term_bold is on
 };
 
 extern TerminalState terminal_state;

@@ -159,7 +159,8 @@ TEST(InstallPlaces, PathsFromADirectoryTakeOffANameForEachLeadingParent) {
     const std::vector<Case> cases = {
         {__LINE__, "/p/bin", "../share/qarn/qarnrc", "/p/share/qarn/qarnrc"},
         {__LINE__, "/p/bin/", "../share/qarn/qarnrc", "/p/share/qarn/qarnrc"},
-        {__LINE__, "/home/u/.local/bin", "../share/qarn/qarnrc", "/home/u/.local/share/qarn/qarnrc"},
+        {__LINE__, "/home/u/.local/bin", "../share/qarn/qarnrc",
+         "/home/u/.local/share/qarn/qarnrc"},
         {__LINE__, "/a/b/games", "../../share/qarn/qarnrc", "/a/share/qarn/qarnrc"},
         {__LINE__, "/bin", "../share/qarn/qarnrc", "/share/qarn/qarnrc"},
         {__LINE__, "/", "../share/x", "/../share/x"}, // nothing to take off: the system decides

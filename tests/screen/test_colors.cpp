@@ -172,9 +172,9 @@ TEST(FitColor, TakesTheNearestColourTheTerminalHas) {
         {__LINE__, 231, 8, false, {7, false}}, // white
         {__LINE__, 232, 16, true, {0, false}}, // the darkest grey
         {__LINE__, 244, 16, false, {8, false}},
-        {__LINE__, 244, 8, false, {7, false}}, // a grey stays grey, never yellow
-        {__LINE__, 21, 8, false, {4, false}}, // 0,0,255: blue
-        {__LINE__, 100, 88, true, {3, false}}, // 135,135,0: yellow
+        {__LINE__, 244, 8, false, {7, false}},  // a grey stays grey, never yellow
+        {__LINE__, 21, 8, false, {4, false}},   // 0,0,255: blue
+        {__LINE__, 100, 88, true, {3, false}},  // 135,135,0: yellow
         {__LINE__, 256, 8, true, {256, false}}, // no terminal has it: reported
         {__LINE__, 1000, 256, false, {1000, false}},
     };
@@ -190,10 +190,10 @@ TEST_F(ColorsTest, BrightColoursOnEightColoursAreBoldAndFacesStandApartFromTheTa
     reopen("xterm", 25, 80);
     Theme theme = Theme();
     theme.default_colors = named_pair("black", "white");
-    theme.empty.colors = named_pair("black", "white");         // the table's own colours
-    theme.back.colors = named_pair("bright_white", "blue");    // bold white
-    theme.red.colors = named_pair("red", "bright_white");      // red on white
-    theme.black.colors = named_pair("black", "bright_white");  // the table's, once fitted
+    theme.empty.colors = named_pair("black", "white");        // the table's own colours
+    theme.back.colors = named_pair("bright_white", "blue");   // bold white
+    theme.red.colors = named_pair("red", "bright_white");     // red on white
+    theme.black.colors = named_pair("black", "bright_white"); // the table's, once fitted
     CaptureStdout();
     setup_theme_colors(theme);
     EXPECT_EQ(GetCapturedStdout(), "");

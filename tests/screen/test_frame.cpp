@@ -168,9 +168,9 @@ TEST_F(FrameTest, WithTheScoreLineTheTableEndsAboveTheLastRow) {
         const char* last_row; // from its column 8
     };
     const Case cases[] = {
-        {__LINE__, 1, 22, 0, ""},   // screen row 23, above the score line
-        {__LINE__, 1, 23, -1, ""},  // would be row 24: the table scrolls
-        {__LINE__, 1, 32, -10, ""}, // the top card's last row on row 23
+        {__LINE__, 1, 22, 0, ""},         // screen row 23, above the score line
+        {__LINE__, 1, 23, -1, ""},        // would be row 24: the table scrolls
+        {__LINE__, 1, 32, -10, ""},       // the top card's last row on row 23
         {__LINE__, 0, 23, 0, "  ┌J♦──┐"}, // without the score line row 24 is the table's
         {__LINE__, 0, 32, -9, "  └──♠4┘"},
     };

@@ -195,8 +195,8 @@ TEST_F(TerminalTest, HandsOutMouseEventsOneByOneInTheirOrder) {
         int x;
         mmask_t state;
     };
-    const Sent sent[] = {{3, BUTTON1_PRESSED}, {3, BUTTON1_PRESSED}, {9, BUTTON3_PRESSED},
-                         {9, BUTTON5_PRESSED}};
+    const Sent sent[] = {
+        {3, BUTTON1_PRESSED}, {3, BUTTON1_PRESSED}, {9, BUTTON3_PRESSED}, {9, BUTTON5_PRESSED}};
     for (const Sent& s : sent) {
         MEVENT e{};
         e.x = s.x;
