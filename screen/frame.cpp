@@ -24,14 +24,23 @@ Position mark_right_col(int layout_col, const Theme& theme) {
 
 } // namespace
 
+int status_row_of(int rows) {
+    return rows - 1;
+}
+
+int table_rows_of(int rows) {
+    return settings.show_score ? status_row_of(rows) : rows;
+}
+
 void draw_table_frame(Pile* table, const Theme& theme) {
     ViewState& v = view_state;
     reset_frame_fields();
     v.rows = term_rows();
     v.cols = term_cols();
-    if (screen_row_of(v.cursor_y, theme) >= v.rows) {
+    v.table_rows = table_rows_of(v.rows);
+    if (screen_row_of(v.cursor_y, theme) >= v.table_rows) {
         term_clear();
-        v.scroll = saturate(Position{v.rows} - v.cursor_y - theme.y_margin - 1);
+        v.scroll = saturate(Position{v.table_rows} - v.cursor_y - theme.y_margin - 1);
     }
     if (screen_row_of(v.cursor_y, theme) < 0) {
         term_clear();
@@ -40,7 +49,7 @@ void draw_table_frame(Pile* table, const Theme& theme) {
     for (Pile* pile = table; pile; pile = pile->next)
         draw_pile(pile, theme);
     term_set_pair(PAIR_TABLE);
-    if (settings.show_score && term_move(v.rows - 1, 0))
+    if (settings.show_score && term_move(status_row_of(v.rows), 0))
         term_printf("Score: %d", engine_state.score);
 }
 
