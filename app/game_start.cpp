@@ -86,7 +86,10 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     // A terminal without colours is treated like -m: no palette or pair work.
     colors = colors && term_start_colors();
     game_start_state.colors = colors;
-    if (colors) setup_theme_colors(*theme);
+    if (colors)
+        setup_theme_colors(*theme);
+    else
+        setup_mono_attributes();
     term_raw();
     term_clear();
     term_cursor_visibility(settings.alt_cursor ? 0 : 1);

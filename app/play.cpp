@@ -1,5 +1,6 @@
 #include "app/play.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "app/game_start.h"
 #include "app/hint.h"
 #include "app/user_config.h"
+#include "config/catalogue.h"
 #include "config/config_file.h"
 #include "engine/actions.h"
 #include "engine/engine_state.h"
@@ -166,6 +168,43 @@ PlayResult victory(Deal& deal) {
     return victory_animation(deal.table, **deal.theme, engine_state.score, elapsed, shown);
 }
 
+// The screen columns a table needs in a theme: up to the right edge of its
+// rightmost pile.
+Position needed_columns(const Pile* table, const Theme& theme) {
+    Position rightmost = 0;
+    for (const Pile* pile = table; pile; pile = pile->next)
+        rightmost = std::max<Position>(rightmost, pile->rule->x);
+    return screen_col_of(rightmost, theme) + theme.width;
+}
+
+// When the table is wider than the terminal, says so on the message line, with the
+// known theme that fits it best when there is one: the widest that fits, the default
+// theme first among equals.
+void announce_width(const Pile* table, const Theme& theme) {
+    Position needed = needed_columns(table, theme);
+    int cols = term_cols();
+    if (needed <= cols) return;
+    load_all_themes();
+    const std::string* default_theme = get_config_var("default_theme");
+    const Theme* best = nullptr;
+    Position best_needed = 0;
+    for (const Theme* other : list_themes()) {
+        Position other_needed = needed_columns(table, *other);
+        if (!other->name || other_needed > cols || other_needed < best_needed) continue;
+        if (other_needed > best_needed || (default_theme && *other->name == *default_theme)) {
+            best = other;
+            best_needed = other_needed;
+        }
+    }
+    // Reading the themes may have printed on the terminal: repaint all of it.
+    term_clear();
+    if (best)
+        show_message("Needs %lld columns: try theme %s", static_cast<long long>(needed),
+                     best->name->c_str());
+    else
+        show_message("Needs %lld columns", static_cast<long long>(needed));
+}
+
 void change_theme(Deal& deal, Theme* chosen) {
     if (game_start_state.colors) restore_theme_colors(**deal.theme);
     *deal.theme = chosen;
@@ -174,12 +213,23 @@ void change_theme(Deal& deal, Theme* chosen) {
     if (settings.show_menu && chosen->y_margin < 2) chosen->y_margin = 2;
     // The conversion may have printed on the terminal: repaint all of it.
     term_clear();
+    announce_width(deal.table, *chosen);
 }
 
-// Moves the cursor to a clicked place and queues the click's key.
+// Moves the cursor to a clicked place and queues the click's key; two clicks on a
+// card are a second select on it, which sends it to a foundation or a cell. The
+// wheel moves the cursor as the up and down keys do, and the table scrolls with it.
 void mouse(Deal& deal) {
     MouseEvent event;
     if (!term_read_mouse(event)) return;
+    if (event.wheel_up || event.wheel_down) {
+        if (event.wheel_up)
+            cursor_up();
+        else
+            cursor_down();
+        return;
+    }
+    if (!event.left_click && !event.right_click) return;
     ViewState& v = view_state;
     const Theme& theme = **deal.theme;
     int column_width = theme.width + theme.x_spacing;
@@ -189,10 +239,23 @@ void mouse(Deal& deal) {
     v.remembered_row = v.cursor_y;
     if (event.right_click) {
         deal.loop.pending_key = 'm';
-    } else if (event.left_click) {
+    } else {
         deal.loop.pending_key = ' ';
         deal.loop.pending_click = {true, event.x, event.y};
     }
+}
+
+// Escape drops the selection. A character that follows within the escape delay
+// makes Escape and that character the Alt form of a key, which opens a menu by its
+// letter; any later key, or a key that is no character, is a key of its own.
+void escape() {
+    clear_selection();
+    int next = term_read_key_within(term_escape_delay());
+    if (next >= 0 && next < 256)
+        open_menu_by_letter(next, menu_state);
+    else if (next != term_key::none && next != term_key::end_of_input)
+        term_push_key(next); // the end of input is found again by the next read
+    term_erase();
 }
 
 void toggle_with_message(int& setting, const char* name) {
@@ -314,11 +377,7 @@ std::optional<PlayResult> dispatch(Deal& deal, int key) {
         term_erase();
         break;
     case term_key::f(10): menu_state.open_menu = 0; break;
-    case ESCAPE:
-        clear_selection();
-        open_menu_by_letter(term_read_key(), menu_state);
-        term_erase();
-        break;
+    case ESCAPE: escape(); break;
     case CONTROL_L:
     case term_key::resize: term_clear(); break;
     case term_key::mouse: mouse(deal); break;
@@ -417,6 +476,7 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
         game_start_state.deal_message.clear();
     }
     term_refresh();
+    announce_width(table, **theme);
 
     for (;;) {
         draw_table_frame(table, **theme);

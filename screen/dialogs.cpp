@@ -70,10 +70,11 @@ void show_help() {
 }
 
 void show_about() {
+    // Each line at most 46 columns: the box's inside, a blank kept at either end.
     static constexpr const char* lines[] = {
         "qarn 1.6.0",
-        "Copyright (c) 2026 The qarn developers, MIT License",
-        "https://qarn.example.org/",
+        "(c) 2026 The qarn developers, MIT License",
+        "Manual: man qarn, or man -l docs/qarn.6",
     };
     show_box(5, 50, lines, 3);
 }

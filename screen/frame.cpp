@@ -26,14 +26,23 @@ Position mark_right_col(int layout_col, const Theme& theme) {
 
 } // namespace
 
+int status_row_of(int rows) {
+    return rows - 1;
+}
+
+int table_rows_of(int rows) {
+    return settings.show_score ? status_row_of(rows) : rows;
+}
+
 void draw_table_frame(Pile* table, const Theme& theme) {
     ViewState& v = view_state;
     reset_frame_fields();
     v.rows = term_rows();
     v.cols = term_cols();
-    if (screen_row_of(v.cursor_y, theme) >= v.rows) {
+    v.table_rows = table_rows_of(v.rows);
+    if (screen_row_of(v.cursor_y, theme) >= v.table_rows) {
         term_clear();
-        v.scroll = saturate(Position{v.rows} - v.cursor_y - theme.y_margin - 1);
+        v.scroll = saturate(Position{v.table_rows} - v.cursor_y - theme.y_margin - 1);
     }
     if (screen_row_of(v.cursor_y, theme) < 0) {
         term_clear();
@@ -42,7 +51,7 @@ void draw_table_frame(Pile* table, const Theme& theme) {
     for (Pile* pile = table; pile; pile = pile->next)
         draw_pile(pile, theme);
     term_set_pair(PAIR_TABLE);
-    if (settings.show_score && term_move(v.rows - 1, 0))
+    if (settings.show_score && term_move(status_row_of(v.rows), 0))
         term_printf("Score: %d", engine_state.score);
 }
 
@@ -68,7 +77,7 @@ std::string fitting_status(const DealStatus& status, size_t room) {
 
 std::string draw_deal_status(const DealStatus& status) {
     ViewState& v = view_state;
-    int row = v.rows - 1;
+    int row = status_row_of(v.rows);
     size_t score = 0;
     if (settings.show_score) score = std::to_string(engine_state.score).size() + 7; // "Score: "
     if (!status.note && !settings.show_score) return "";

@@ -20,8 +20,14 @@ namespace qarn {
 // replay deals the same seed of the same game again.
 enum class PlayResult { quit = 0, new_deal = 1, replay = 2 };
 
+// The status row, the last of a screen of `rows` rows, holds the score line when it
+// is shown; it then lies outside the table, which is drawn and scrolled in the rows
+// above it. table_rows_of is the number of rows from the top that the table has.
+int status_row_of(int rows);
+int table_rows_of(int rows);
+
 // Draws every pile of the table in table order and the score line; first scrolls
-// (clearing the screen) so that the cursor's row is on the screen.
+// (clearing the screen) so that the cursor's row is in the table's rows.
 void draw_table_frame(Pile* table, const Theme& theme);
 
 // What the status row shows at its right, beside the score: the game's title, the

@@ -350,7 +350,8 @@ void term_set_escdelay(int milliseconds) {
     set_escdelay(milliseconds);
 }
 void term_enable_mouse_clicks() {
-    mousemask(BUTTON1_CLICKED | BUTTON3_CLICKED, nullptr);
+    mouseinterval(0);
+    mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
 }
 int term_cursor_visibility(int visibility) {
     return curs_set(visibility);
@@ -418,13 +419,31 @@ void term_push_key(int key) {
     ungetch(key);
 }
 
+int term_escape_delay() {
+    return get_escdelay();
+}
+
+// Curses reports the events of one read (a double click, say) with a single
+// KEY_MOUSE and hands them out newest first; they are taken in their order, one per
+// KEY_MOUSE, and a KEY_MOUSE is queued again for each one still waiting.
 bool term_read_mouse(MouseEvent& event) {
+    std::vector<MouseEvent>& waiting = terminal_state.waiting_mouse;
+    size_t older = waiting.size();
     MEVENT raw_event;
-    if (getmouse(&raw_event) != OK) return false;
-    event.x = raw_event.x;
-    event.y = raw_event.y;
-    event.left_click = (raw_event.bstate & BUTTON1_CLICKED) != 0;
-    event.right_click = (raw_event.bstate & BUTTON3_CLICKED) != 0;
+    while (getmouse(&raw_event) == OK) {
+        MouseEvent e;
+        e.x = raw_event.x;
+        e.y = raw_event.y;
+        e.left_click = (raw_event.bstate & BUTTON1_PRESSED) != 0;
+        e.right_click = (raw_event.bstate & BUTTON3_PRESSED) != 0;
+        e.wheel_up = (raw_event.bstate & BUTTON4_PRESSED) != 0;
+        e.wheel_down = (raw_event.bstate & BUTTON5_PRESSED) != 0;
+        waiting.insert(waiting.begin() + static_cast<long>(older), e);
+    }
+    if (waiting.empty()) return false;
+    event = waiting.front();
+    waiting.erase(waiting.begin());
+    if (!waiting.empty()) ungetch(KEY_MOUSE);
     return true;
 }
 
@@ -480,8 +499,33 @@ void term_background(int pair) {
     wbkgd(stdscr, ' ' | COLOR_PAIR(pair));
 }
 
+namespace {
+
+// Bold is on while term_bold asks for it or the current pair is a bold one.
+void apply_bold() {
+    const TerminalState& t = terminal_state;
+    bool pair_bold = t.pair >= 0 && t.pair < 64 && (t.bold_pairs >> t.pair & 1) != 0;
+    if (t.bold || pair_bold)
+        wattr_on(stdscr, A_BOLD, nullptr);
+    else
+        wattr_off(stdscr, A_BOLD, nullptr);
+}
+
+} // namespace
+
 void term_set_pair(int pair) {
     wcolor_set(stdscr, static_cast<short>(pair), nullptr);
+    terminal_state.pair = pair;
+    apply_bold();
+}
+
+void term_set_pair_bold(int pair, bool bold) {
+    if (pair < 0 || pair >= 64) return;
+    uint64_t bit = uint64_t{1} << pair;
+    if (bold)
+        terminal_state.bold_pairs |= bit;
+    else
+        terminal_state.bold_pairs &= ~bit;
 }
 
 void term_reverse(bool on) {
@@ -492,10 +536,8 @@ void term_reverse(bool on) {
 }
 
 void term_bold(bool on) {
-    if (on)
-        wattr_on(stdscr, A_BOLD, nullptr);
-    else
-        wattr_off(stdscr, A_BOLD, nullptr);
+    terminal_state.bold = on;
+    apply_bold();
 }
 
 void term_put(std::string_view cp437_text) {

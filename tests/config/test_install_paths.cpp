@@ -149,5 +149,67 @@ TEST(InstallPlaces, SystemFileWhenItExistsAndTheProgramDirectoryThroughLinks) {
     reset_install_places();
 }
 
+TEST(InstallPlaces, PathsFromADirectoryTakeOffANameForEachLeadingParent) {
+    struct Case {
+        int line;
+        std::string dir;
+        const char* relative;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {__LINE__, "/p/bin", "../share/qarn/qarnrc", "/p/share/qarn/qarnrc"},
+        {__LINE__, "/p/bin/", "../share/qarn/qarnrc", "/p/share/qarn/qarnrc"},
+        {__LINE__, "/home/u/.local/bin", "../share/qarn/qarnrc",
+         "/home/u/.local/share/qarn/qarnrc"},
+        {__LINE__, "/a/b/games", "../../share/qarn/qarnrc", "/a/share/qarn/qarnrc"},
+        {__LINE__, "/bin", "../share/qarn/qarnrc", "/share/qarn/qarnrc"},
+        {__LINE__, "/", "../share/x", "/../share/x"}, // nothing to take off: the system decides
+        {__LINE__, "bin", "../share/x", "./share/x"},
+        {__LINE__, ".", "../share/x", "./../share/x"},
+        {__LINE__, "/p/..", "../share/x", "/p/../../share/x"},
+        {__LINE__, "/p/bin", "share/x", "/p/bin/share/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        EXPECT_EQ(path_from(c.dir, c.relative), c.path);
+    }
+}
+
+// An installation moved to another prefix: its system configuration beside the
+// running program's bin/ comes before the one of the prefix it was built for, and its
+// bin/ counts as an installed program's directory.
+TEST(InstallPlaces, AMovedInstallationIsFoundBesideTheProgram) {
+    ProgramDirs d;
+    for (const char* dir : {"/moved/bin", "/moved/share/qarn", "/built/share/qarn", "/bare/bin"})
+        std::filesystem::create_directories(d.root + dir);
+    ProgramDirs::make(d.root + "/moved/share/qarn/qarnrc", 0644);
+    ProgramDirs::make(d.root + "/built/share/qarn/qarnrc", 0644);
+    install_places.config_from_bin = "../share/qarn/qarnrc";
+    install_places.system_config = d.root + "/built/share/qarn/qarnrc";
+    install_places.bin_dir = d.root + "/built/bin";
+    struct Case {
+        int line;
+        std::string program_dir;
+        std::string found;
+    };
+    const std::vector<Case> cases = {
+        {__LINE__, d.root + "/moved/bin", d.root + "/moved/share/qarn/qarnrc"},
+        {__LINE__, d.root + "/bare/bin", d.root + "/built/share/qarn/qarnrc"}, // none beside
+        {__LINE__, "", d.root + "/built/share/qarn/qarnrc"},                   // unknown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        install_places.program_dir = c.program_dir;
+        EXPECT_EQ(system_config_path(), c.found);
+    }
+    EXPECT_TRUE(is_install_bin_dir(d.root + "/moved/bin"));
+    EXPECT_FALSE(is_install_bin_dir(d.root + "/bare/bin"));
+    install_places.config_from_bin = "";
+    install_places.program_dir = d.root + "/moved/bin";
+    EXPECT_EQ(system_config_path(), d.root + "/built/share/qarn/qarnrc");
+    EXPECT_FALSE(is_install_bin_dir(d.root + "/moved/bin"));
+    reset_install_places();
+}
+
 } // namespace
 } // namespace qarn

@@ -209,6 +209,44 @@ TEST_F(FrameTest, StatusRowShowsTitleSeedAndClockAtItsRightAsFarAsTheyFit) {
     EXPECT_EQ(row_text(24), std::string(69, ' ') + "Thinking...");
 }
 
+// With the score line shown the last row is the status row, outside the table: no
+// card is drawn there and the scroll keeps the cursor's row above it.
+TEST_F(FrameTest, WithTheScoreLineTheTableEndsAboveTheLastRow) {
+    Theme theme = box_theme(); // y_margin 1, cards 4 rows high and 6 wide, 8 apart
+    DealtTable t;
+    t.add(PileKind::tableau, 1, 0, 30); // from screen column 10, beside "Score: 0"
+    t.deal();
+    view_state.cursor_x = 1;
+    struct Case {
+        int line;
+        int show_score, cursor_y;
+        int scroll_after;
+        const char* last_row; // from its column 8
+    };
+    const Case cases[] = {
+        {__LINE__, 1, 22, 0, ""},         // screen row 23, above the score line
+        {__LINE__, 1, 23, -1, ""},        // would be row 24: the table scrolls
+        {__LINE__, 1, 32, -10, ""},       // the top card's last row on row 23
+        {__LINE__, 0, 23, 0, "  ┌J♦──┐"}, // without the score line row 24 is the table's
+        {__LINE__, 0, 32, -9, "  └──♠4┘"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        settings.show_score = c.show_score;
+        view_state.scroll = 0;
+        view_state.cursor_y = c.cursor_y;
+        term_clear();
+        draw_table_frame(t.table, theme);
+        EXPECT_EQ(view_state.scroll, c.scroll_after);
+        EXPECT_EQ(row_text(24, 8), c.last_row);
+        if (c.show_score) {
+            EXPECT_EQ(row_text(24), "Score: 0"); // nothing of a card beside it
+        }
+        EXPECT_NE(view_state.card_under_cursor, nullptr);
+        EXPECT_NE(view_state.pile_under_cursor, nullptr);
+    }
+}
+
 TEST_F(FrameTest, AlternativeCursorMarksFollowTheCursor) {
     Theme theme = box_theme();
     DealtTable t;

@@ -1,3 +1,5 @@
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -143,6 +145,25 @@ TEST_F(TerminalTest, WritesBoxCharactersAndAttributes) {
     EXPECT_TRUE(cell_bold(2, 1));
     EXPECT_EQ(cell_pair(2, 2), PAIR_TABLE);
     EXPECT_EQ(cells_text(2, 0, 3), "R♥t");
+
+    // A bold pair stays bold through term_bold(false), and only while it is set.
+    term_set_pair_bold(PAIR_RED, true);
+    term_set_pair(PAIR_RED);
+    term_put_at(3, 0, "a");
+    term_bold(true);
+    term_bold(false);
+    term_put("b");
+    term_set_pair(PAIR_TABLE);
+    term_put("c");
+    term_bold(true);
+    term_put("d");
+    term_bold(false);
+    term_put("e");
+    EXPECT_TRUE(cell_bold(3, 0));
+    EXPECT_TRUE(cell_bold(3, 1));
+    EXPECT_FALSE(cell_bold(3, 2));
+    EXPECT_TRUE(cell_bold(3, 3));
+    EXPECT_FALSE(cell_bold(3, 4));
 }
 
 TEST_F(TerminalTest, ReportsSizeCursorAndCountsCells) {
@@ -164,6 +185,54 @@ TEST_F(TerminalTest, ReadsPushedKeys) {
     EXPECT_EQ(term_read_key(), 'q');
     term_push_key(term_key::f(10));
     EXPECT_EQ(term_read_key(), term_key::f(10));
+}
+
+// Events that curses reports together (a double click, a left click with a right
+// one just after it) come out one per KEY_MOUSE, oldest first, none lost.
+TEST_F(TerminalTest, HandsOutMouseEventsOneByOneInTheirOrder) {
+    term_enable_mouse_clicks();
+    struct Sent {
+        int x;
+        mmask_t state;
+    };
+    const Sent sent[] = {
+        {3, BUTTON1_PRESSED}, {3, BUTTON1_PRESSED}, {9, BUTTON3_PRESSED}, {9, BUTTON5_PRESSED}};
+    for (const Sent& s : sent) {
+        MEVENT e{};
+        e.x = s.x;
+        e.y = 2;
+        e.bstate = s.state;
+        ASSERT_EQ(ungetmouse(&e), OK);
+    }
+    term_nodelay(true);
+    struct Expected {
+        int x;
+        bool left, right, wheel_down;
+    };
+    const Expected expected[] = {
+        {3, true, false, false},
+        {3, true, false, false},
+        {9, false, true, false},
+        {9, false, false, true},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.x);
+        ASSERT_EQ(term_read_key(), term_key::mouse);
+        MouseEvent event;
+        ASSERT_TRUE(term_read_mouse(event));
+        EXPECT_EQ(event.x, e.x);
+        EXPECT_EQ(event.y, 2);
+        EXPECT_EQ(event.left_click, e.left);
+        EXPECT_EQ(event.right_click, e.right);
+        EXPECT_EQ(event.wheel_down, e.wheel_down);
+        EXPECT_FALSE(event.wheel_up);
+    }
+    // The KEY_MOUSE codes that curses queued with the events find none left.
+    for (int key; (key = term_read_key()) != term_key::none;) {
+        EXPECT_EQ(key, term_key::mouse);
+        MouseEvent event;
+        EXPECT_FALSE(term_read_mouse(event));
+    }
 }
 
 TEST_F(TerminalTest, BlockingReadsAtTheEndOfInputReportIt) {

@@ -33,8 +33,15 @@ qt_wait_for_screen "$QT_DIR/expected"
 qt_pass "title and seed at the right of the status row; R before any action deals again"
 
 qt_send s
-qt_wait_row 24 "Mini Klondike  #5  0:00"
-qt_wait_row 24 "Mini Klondike  #5  0:01"
+qt_wait_row 24 "Mini Klondike  #5  0:0"
+# The clock in seconds, from the status row's "#5  m:ss".
+qt_clock() {
+    local m s
+    IFS=: read -r m s <<<"$(qt_row 24 | sed -n 's/.*#5  \([0-9]*:[0-9][0-9]\)$/\1/p')"
+    echo $((10#${m:-0} * 60 + 10#${s:-0}))
+}
+qt_clock_reached() { [ "$(qt_clock)" -ge "$1" ]; }
+qt_poll "the clock at 0:01" qt_clock_reached 1
 pid=$(qt_pane '#{pane_pid}')
 # Wake-ups (voluntary context switches) and processor time in ticks.
 qt_usage() {
@@ -42,18 +49,20 @@ qt_usage() {
     echo "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status") $(awk '{ print $14 + $15 }' "/proc/$pid/stat")"
 }
 before=$(qt_usage)
-qt_wait_row 24 "Mini Klondike  #5  0:02"
-qt_wait_row 24 "Mini Klondike  #5  0:04"
+start=$(qt_clock)
+qt_poll "the clock three seconds on" qt_clock_reached $((start + 3))
 after=$(qt_usage)
+seconds=$(($(qt_clock) - start))
 if [ -n "$before" ]; then
     read -r wakes_before ticks_before <<<"$before"
     read -r wakes_after ticks_after <<<"$after"
-    [ $((wakes_after - wakes_before)) -le 5 ] ||
-        qt_fail "woke $((wakes_after - wakes_before)) times in about three seconds"
+    [ $((wakes_after - wakes_before)) -le $((seconds + 2)) ] ||
+        qt_fail "woke $((wakes_after - wakes_before)) times in $seconds seconds"
     [ $((ticks_after - ticks_before)) -le 5 ] ||
         qt_fail "used $((ticks_after - ticks_before)) ticks of processor time while idle"
 fi
-qt_expect_same "the clock in the last columns" "#5  0:04" "$(qt_cells 24 72 8)"
+[[ $(qt_cells 24 72 8) =~ ^#5\ \ 0:[0-5][0-9]$ ]] ||
+    qt_fail "the clock is not in the last columns: $(qt_row 24)"
 qt_pass "the clock runs from the first action and advances once a second, idle in between"
 
 qt_tmux resize-window -t app -x 30 -y 25
