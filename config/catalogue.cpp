@@ -62,10 +62,10 @@ Record* lazy_lookup(std::string_view name, std::vector<Record*>& list,
         std::string path = path_join(dir, name);
         if (!file_exists(path)) continue;
         if (!is_regular_file(path)) {
-            read_config_file(path); // refused with its message; nothing was read
+            read_config_file(path, ConfigRole::definitions); // refused with its message
             continue;
         }
-        read_config_file(path);
+        read_config_file(path, ConfigRole::definitions);
         Record* found = find_record(list, name);
         list.clear();
         if (found) return found;
@@ -138,7 +138,7 @@ void load_directory(const std::string& path) {
         std::string file = path_join(path, name);
         struct stat info;
         if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        read_config_file(file);
+        read_config_file(file, ConfigRole::definitions);
     }
 }
 

@@ -134,7 +134,7 @@ bool ensure_stats_file(const std::optional<std::string>& default_path) {
 std::string record_name(std::string_view game) {
     std::string name(game);
     for (char& c : name)
-        if (c == ',' || c == '\n' || c == '\r') c = '_';
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
     return name;
 }
 

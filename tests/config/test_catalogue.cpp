@@ -15,12 +15,6 @@ namespace {
 using testing_support::reset_config_state;
 using testing_support::TempDir;
 
-// Fixture files mark their reading by setting default_theme to their own label;
-// the variables then show which files were read, in order.
-std::string marker(std::string_view label) {
-    return "default_theme " + std::string(label) + "\n";
-}
-
 // One block on one line; the values are quoted, as a line value would run to its end.
 std::string block(std::string_view kind, std::string_view name, std::string_view title) {
     std::string text = std::string(kind) + " {";
@@ -28,10 +22,24 @@ std::string block(std::string_view kind, std::string_view name, std::string_view
     return text + " title \"" + std::string(title) + "\" }\n";
 }
 
-std::string read_order() {
+// Fixture files in game directories mark their reading by defining a theme named
+// after their own label, and those in theme directories a game (a file of a game
+// or theme directory may hold nothing but definitions); the records of the other
+// kind then show which files were read, in order.
+std::string marker(std::string_view label, std::string_view kind = "game") {
+    return block(kind == "game" ? "theme" : "game", label, "marker");
+}
+
+std::string read_order(std::string_view kind = "game") {
     std::string order;
-    for (const ConfigVariable& v : config_variables.entries)
-        if (v.name == "default_theme") order += (order.empty() ? "" : " ") + v.value;
+    auto add = [&order](const auto& owned) {
+        for (const auto& r : owned)
+            order += (order.empty() ? "" : " ") + *r->name;
+    };
+    if (kind == "game")
+        add(catalogues.themes_owned);
+    else
+        add(catalogues.games_owned);
     return order;
 }
 
@@ -137,19 +145,23 @@ TEST_F(Catalogue, LoadAllReadsDirectoriesNewestFirstAndOnlyOnce) {
         SCOPED_TRACE(kind.word);
         reset_config_state();
         std::string k = kind.dir_keyword;
-        dir.write(k + "/A/x", marker("A.x"));
-        dir.write(k + "/B/y", marker("B.y"));
-        // A directory named while the directories are being read is dropped with them.
-        dir.write(k + "/B/z", marker("B.z") + k + " ../C\n");
-        dir.write(k + "/C/w", marker("C.w"));
+        dir.write(k + "/A/x", marker("A.x", kind.word));
+        dir.write(k + "/B/y", marker("B.y", kind.word));
+        // A directory named by a file of a directory is refused and never read.
+        dir.write(k + "/B/z", marker("B.z", kind.word) + k + " ../C\n");
+        dir.write(k + "/C/w", marker("C.w", kind.word));
         configure(k + " " + k + "/A\n" + k + " " + k + "/B\n");
 
+        testing::internal::CaptureStdout();
         kind.load_all();
-        EXPECT_EQ(read_order(), "B.y B.z A.x");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  dir.at(k + "/B/z") + ":2:" + std::to_string(k.size() + 1) +
+                      ": error: not allowed in a game or theme file: " + k + "\n");
+        EXPECT_EQ(read_order(kind.word), "B.y B.z A.x");
         EXPECT_TRUE(catalogues.game_dirs.empty());
         EXPECT_TRUE(catalogues.theme_dirs.empty());
         kind.load_all();
-        EXPECT_EQ(read_order(), "B.y B.z A.x");
+        EXPECT_EQ(read_order(kind.word), "B.y B.z A.x");
     }
 }
 
@@ -173,25 +185,28 @@ TEST_F(Catalogue, FileNamedLikeTheNameIsReadEvenWhenItLacksTheDefinition) {
         reset_config_state();
         std::string k = kind.dir_keyword;
         dir.make_dir(k + "/D/g"); // a directory named like the name is not such a file
-        dir.write(k + "/A/g", marker("A.g") + "show_score 1\n");
-        dir.write(k + "/B/g", marker("B.g"));
-        dir.write(k + "/B/other", marker("B.other"));
+        dir.write(k + "/A/g", marker("A.g", kind.word) + "show_score 1\n");
+        dir.write(k + "/B/g", marker("B.g", kind.word));
+        dir.write(k + "/B/other", marker("B.other", kind.word));
         configure(k + " " + k + "/D\n" + k + " " + k + "/A\n" + k + " " + k + "/B\n");
 
         const std::string warning =
             std::string("Warning: file \"g\" not found, searching all ") + kind.word + " files\n";
+        // A setting in a file of a directory is refused at each reading.
+        const std::string refused =
+            dir.at(k + "/A/g") + ":2:11: error: not allowed in a game or theme file: show_score\n";
         testing::internal::CaptureStdout();
         EXPECT_FALSE(kind.lookup("g"));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), refused + warning + refused);
         // The lazy reads, newest directory first, then every file of every directory.
-        EXPECT_EQ(read_order(), "B.g A.g B.g B.other A.g");
-        EXPECT_EQ(settings.show_score, 1);
+        EXPECT_EQ(read_order(kind.word), "B.g A.g B.g B.other A.g");
+        EXPECT_EQ(settings.show_score, 0);
 
         // With the directories consumed, nothing more is read.
         testing::internal::CaptureStdout();
         EXPECT_FALSE(kind.lookup("g"));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
-        EXPECT_EQ(read_order(), "B.g A.g B.g B.other A.g");
+        EXPECT_EQ(read_order(kind.word), "B.g A.g B.g B.other A.g");
     }
 }
 
@@ -243,10 +258,12 @@ TEST_F(Catalogue, GameInAnotherFileIsFoundAfterTheWarning) {
     testing::internal::CaptureStdout();
     GameRule* game = get_game("spider");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Warning: file \"spider\" not found, searching all game files\n");
+              "Warning: file \"spider\" not found, searching all game files\n" +
+                  dir.at("A/collection") +
+                  ":2:11: error: not allowed in a game or theme file: show_score\n");
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->title, "S");
-    EXPECT_EQ(settings.show_score, 1); // the late read applied its setting
+    EXPECT_EQ(settings.show_score, 0); // the late read changed no setting
 
     // Names are compared exactly.
     testing::internal::CaptureStdout();

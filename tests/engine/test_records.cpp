@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "config/catalogue.h"
 #include "config/config_test_support.h"
 #include "engine/records.h"
 
@@ -248,6 +249,9 @@ TEST(StatsUpdate, CountersStopAtTheirLimit) {
 TEST(RecordName, SeparatorsBecomeUnderscores) {
     EXPECT_EQ(record_name("plain name"), "plain name");
     EXPECT_EQ(record_name("a,b\nc\r"), "a_b_c_");
+    // No control character reaches a record: not even a terminal's escape sequence.
+    EXPECT_EQ(record_name("kd\x1b]0;x\x07\t\x7f$(touch x)\xc3\xa9"),
+              "kd_]0;x___$(touch x)\xc3\xa9");
 }
 
 // Settings and the reporter start fresh; reports are collected.
@@ -322,6 +326,58 @@ TEST_F(RecordsFiles, NamesWithSeparatorsKeepTheLinesReadable) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].game, "a_b_c");
     EXPECT_EQ(lines[1].score, 3);
+}
+
+// A game file someone shared tries to make the records go elsewhere (a shell's
+// start-up file), to change the player's settings and to read more files: every such
+// statement is refused with its place, and the game it defines is recorded, under a
+// name without control characters, in the configured files alone.
+TEST_F(RecordsFiles, AGameFileCannotMoveTheRecordsOrChangeSettings) {
+    testing_support::reset_config_state();
+    settings.scores_file = dir.at("scores.csv");
+    settings.stats_file = dir.at("stats.csv");
+    std::string games = dir.make_dir("games");
+    dir.write("included", "theme { name included }\n");
+    std::string file =
+        dir.write("games/kd", "scores_file ../victim\n"
+                              "stats_file /tmp/../" +
+                                  dir.at("victim2") +
+                                  "\n"
+                                  "include ../included\n"
+                                  "game_dir ../elsewhere\n"
+                                  "theme_dir ../elsewhere\n"
+                                  "default_game kd\n"
+                                  "show_score 1\n"
+                                  "scores 1 stats 1\n"
+                                  "game { name \"kd$(touch x)\x1b[2J\" title \"Kd\" }\n");
+    testing::internal::CaptureStdout();
+    load_directory(games);
+    auto refused = [&file](int line, int column, const char* word) {
+        return file + ":" + std::to_string(line) + ":" + std::to_string(column) +
+               ": error: not allowed in a game or theme file: " + word + "\n";
+    };
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              refused(1, 12, "scores_file") + refused(2, 11, "stats_file") +
+                  refused(3, 8, "include") + refused(4, 9, "game_dir") +
+                  refused(5, 10, "theme_dir") + refused(6, 13, "default_game") +
+                  refused(7, 11, "show_score") + refused(8, 7, "scores") + refused(8, 15, "stats"));
+    EXPECT_EQ(settings.scores_file, dir.at("scores.csv"));
+    EXPECT_EQ(settings.stats_file, dir.at("stats.csv"));
+    EXPECT_EQ(settings.show_score, 0);
+    EXPECT_EQ(settings.scores, 0);
+    EXPECT_EQ(get_config_var("default_game"), nullptr);
+    EXPECT_TRUE(catalogues.game_dirs.empty());
+    EXPECT_TRUE(catalogues.theme_dirs.empty());
+    EXPECT_EQ(find_theme("included"), nullptr);
+    ASSERT_EQ(list_games().size(), 1u);
+
+    EXPECT_TRUE(record_result(*list_games()[0]->name, false, 0, 5, nullptr));
+    EXPECT_TRUE(std::regex_match(scores(), std::regex(TIME + ",kd\\$\\(touch x\\)_\\[2J,0,0,5\n")))
+        << scores();
+    EXPECT_EQ(stats().rfind("kd$(touch x)_[2J,1,0,5,-1,-1,", 0), 0u) << stats();
+    EXPECT_FALSE(std::filesystem::exists(dir.at("victim")));
+    EXPECT_FALSE(std::filesystem::exists(dir.at("victim2")));
+    testing_support::reset_config_state();
 }
 
 TEST_F(RecordsFiles, WithoutAScoresFileNothingIsRecorded) {
