@@ -1,5 +1,7 @@
 #include "engine/records.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "config/file_io.h"
 
 namespace qarn {
 
@@ -99,26 +102,47 @@ std::string time_field(int64_t time) {
     return {};
 }
 
-void write_stats_line(std::FILE* out, const StatsRecord& r) {
-    std::string name = record_name(r.game);
-    std::fprintf(out, "%s,%ld,%ld,%ld,%ld,%ld,", name.c_str(), static_cast<long>(r.played),
-                 static_cast<long>(r.won), static_cast<long>(r.total_time),
-                 static_cast<long>(r.best_time), static_cast<long>(r.best_score));
-    std::string first = time_field(r.first_played);
-    std::string last = time_field(r.last_played);
-    std::fprintf(out, "%s,%s\n", first.c_str(), last.c_str());
+void add_stats_line(std::string& text, const StatsRecord& r) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, ",%ld,%ld,%ld,%ld,%ld,", static_cast<long>(r.played),
+                  static_cast<long>(r.won), static_cast<long>(r.total_time),
+                  static_cast<long>(r.best_time), static_cast<long>(r.best_score));
+    text += record_name(r.game);
+    text += numbers;
+    text += time_field(r.first_played);
+    text += ',';
+    text += time_field(r.last_played);
+    text += '\n';
 }
 
-// The file a path names, through symbolic links, so that the rename replaces the
-// file and not a link to it.
-std::string link_target(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+// The lock beside the stats file ("stats.csv.lock", made once and kept), held from
+// the read of the stats to the rename of their new file, so that programs ending
+// games at the same time lose no update. Closing it releases the lock.
+struct StatsLock {
+    int fd = -1;
+    StatsLock() = default;
+    StatsLock(const StatsLock&) = delete;
+    StatsLock& operator=(const StatsLock&) = delete;
+    ~StatsLock() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// A program that holds the lock for longer is stuck; the update is then given up.
+constexpr int LOCK_WAIT_MS = 5000;
+
+// Takes the lock for the stats file; false (reported) when it cannot be had.
+bool lock_stats(StatsLock& lock) {
+    std::string path = link_target(*settings.stats_file) + ".lock";
+    lock.fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    for (int waited = 0; lock.fd >= 0; waited++) {
+        if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) break;
+        usleep(1000);
+    }
+    report("Error: Stats file could not be opened: %s: %s", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 } // namespace
@@ -170,29 +194,14 @@ std::vector<StatsRecord> read_stats() {
 
 bool write_stats(const std::vector<StatsRecord>& list) {
     if (!settings.stats_file) return true;
-    std::string target = link_target(*settings.stats_file);
-    // The process id keeps two programs that finish at once out of each other's file.
-    std::string temp = target + "." + std::to_string(getpid()) + ".tmp";
-    File out(std::fopen(temp.c_str(), "wb"));
-    if (!out) {
-        report("Error: Stats file could not be opened: %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0) fchmod(fileno(out.get()), old.st_mode & 07777);
+    std::string text;
     for (const StatsRecord& r : list)
-        write_stats_line(out.get(), r);
-
-    // Everything must be on the disk before the new file takes the old one's name.
-    int error = 0;
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get()) || fsync(fileno(out.get())) != 0)
-        error = errno ? errno : EIO;
-    if (std::fclose(out.release()) != 0 && !error) error = errno;
-    if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (!error) return true;
-    std::remove(temp.c_str());
-    report("Error: Stats file could not be written: %s: %s", settings.stats_file->c_str(),
-           std::strerror(error));
+        add_stats_line(text, r);
+    ReplaceFailure failed = replace_file(*settings.stats_file, text);
+    if (!failed.error) return true;
+    report(failed.opening ? "Error: Stats file could not be opened: %s: %s"
+                          : "Error: Stats file could not be written: %s: %s",
+           failed.path.c_str(), std::strerror(failed.error));
     return false;
 }
 
@@ -220,6 +229,8 @@ bool record_result(const std::string& game, bool won, int32_t score, int32_t dur
     if (std::fclose(scores.release()) != 0)
         report("Saving score failed: %s", std::strerror(errno ? errno : EIO));
 
+    StatsLock lock;
+    if (settings.stats_file && !lock_stats(lock)) return true; // the totals stay as they are
     std::vector<StatsRecord> list;
     StatsSource source = load_stats(list);
     if (source == StatsSource::unreadable) return true; // the kept totals stay untouched

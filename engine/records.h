@@ -3,8 +3,10 @@
 //
 // Both files are comma-separated text without a header or quoting; times are UTC in
 // "%Y-%m-%dT%H:%M:%SZ". The scores file only grows. The stats file is rewritten
-// whole through a temporary file beside it ("stats.csv.<process id>.tmp") that is
-// renamed over it, so a failure part-way leaves the previous statistics intact. A
+// whole through a temporary file beside it ("stats.csv.tmp") that is renamed over
+// it, so a failure part-way leaves the previous statistics intact, under a lock on
+// the file "stats.csv.lock" beside it, held from the read to the rename, so that
+// programs ending games at the same time lose no update. A
 // game name is recorded with "," and control characters (line breaks among them)
 // replaced by "_", so that every line reads back as it was written and no record
 // carries a terminal's control sequence.

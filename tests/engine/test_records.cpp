@@ -446,12 +446,77 @@ const std::string KEPT = "klondike,4,2,800,100,300,2023-03-08T14:05:09Z,2023-03-
 
 TEST_F(RecordsFiles, TheOldStatsStayWhenTheNewFileCannotBeMade) {
     dir.write("stats.csv", KEPT);
-    std::string temp = "stats.csv." + std::to_string(getpid()) + ".tmp";
+    std::string temp = "stats.csv.tmp";
     dir.make_dir(temp);
     EXPECT_TRUE(record_result("klondike", true, 1, 2, nullptr));
     EXPECT_EQ(reports(), std::vector<std::string>{"Error: Stats file could not be opened: " +
-                                                  dir.at(temp) + ": Is a directory"});
+                                                  dir.at(temp) + ": File exists"});
     EXPECT_EQ(stats(), KEPT);
+}
+
+// Programs that end games at the same time each read, update and replace the stats
+// file: every update counts, and no temporary file is left.
+TEST_F(RecordsFiles, ProgramsEndingGamesTogetherLoseNoUpdate) {
+    struct Case {
+        int line;
+        int programs;
+        int games; // each
+    };
+    const Case cases[] = {{__LINE__, 2, 50}, {__LINE__, 8, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        dir.write("stats.csv", ""); // as the start-up leaves it
+        std::remove(dir.at("scores.csv").c_str());
+        std::vector<pid_t> children;
+        for (int p = 0; p < c.programs; p++) {
+            pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                bool ok = true;
+                for (int g = 0; g < c.games; g++)
+                    ok = record_result(g % 2 ? "klondike" : "spider", g % 3 == 0, g, 1, nullptr) &&
+                         ok;
+                _exit(ok && reports().empty() ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        int played = 0, total_time = 0;
+        for (const StatsRecord& r : read_stats()) {
+            played += r.played;
+            total_time += r.total_time;
+        }
+        EXPECT_EQ(played, c.programs * c.games);
+        EXPECT_EQ(total_time, c.programs * c.games);
+        EXPECT_EQ(read_scores(scores()).size(), static_cast<size_t>(c.programs * c.games));
+        EXPECT_FALSE(std::filesystem::exists(dir.at("stats.csv.tmp")));
+    }
+}
+
+// A program killed while it wrote the new stats file leaves it behind under its one
+// fixed name; the next update removes it, and never writes through a link there.
+TEST_F(RecordsFiles, ALeftoverTemporaryFileIsReplacedNotFollowed) {
+    dir.write("stats.csv", KEPT);
+    std::string victim = dir.write("victim", "kept\n");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        if (link)
+            std::filesystem::create_symlink(victim, dir.at("stats.csv.tmp"));
+        else
+            dir.write("stats.csv.tmp", "klondike,1,0,");
+        EXPECT_TRUE(record_result("klondike", false, 0, 1, nullptr));
+        EXPECT_TRUE(reports().empty()) << reports()[0];
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(dir.at("stats.csv.tmp"))));
+        EXPECT_EQ(read_file(victim), "kept\n");
+    }
+    std::vector<StatsRecord> list = read_stats();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].played, 6);
 }
 
 TEST_F(RecordsFiles, TheOldStatsStayWhenTheRewriteFailsHalfWay) {
