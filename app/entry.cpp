@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "config/config_start.h"
+#include "config/file_io.h"
 #include "engine/records.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
@@ -87,9 +89,10 @@ void list_game_scores(const std::string& game_name) {
         std::printf("No scores file\n");
         return;
     }
-    FILE* file = std::fopen(settings.scores_file->c_str(), "rb");
+    int error = 0;
+    FILE* file = open_regular_stream(*settings.scores_file, O_RDONLY, error);
     if (!file) {
-        std::printf("%s: %s\n", settings.scores_file->c_str(), std::strerror(errno));
+        std::printf("%s: %s\n", settings.scores_file->c_str(), open_error_text(error));
         return;
     }
     // Names are recorded with their separators replaced; so is the one asked for.

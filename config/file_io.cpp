@@ -35,28 +35,33 @@ bool write_all(int fd, std::string_view text) {
 
 } // namespace
 
-std::FILE* open_regular_stream(const std::string& path, int flags, const char*& failure) {
+const char* open_error_text(int error) {
+    return error == NOT_REGULAR_FILE ? MSG_NOT_REGULAR_FILE : std::strerror(error);
+}
+
+std::FILE* open_regular_stream(const std::string& path, int flags, int& error) {
     // Something that is there and is not a regular file is not even opened: opening a
     // device may act on it. It is checked again once open, in case it was swapped.
     struct stat info;
+    auto refusal = [&info] { return S_ISDIR(info.st_mode) ? EISDIR : NOT_REGULAR_FILE; };
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        failure = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : MSG_NOT_REGULAR_FILE;
+        error = refusal();
         return nullptr;
     }
     int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        failure = std::strerror(errno);
+        error = errno;
         return nullptr;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        failure = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : MSG_NOT_REGULAR_FILE;
+        error = refusal();
         close(fd);
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* stream = fdopen(fd, stream_mode(flags));
     if (!stream) {
-        failure = std::strerror(errno);
+        error = errno;
         close(fd);
     }
     return stream;

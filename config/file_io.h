@@ -11,14 +11,18 @@
 
 namespace qarn {
 
-// The reason given for a refused file that is not a regular file.
+// The error of a refused file that is not a regular file, and its text.
+constexpr int NOT_REGULAR_FILE = -1;
 constexpr const char* MSG_NOT_REGULAR_FILE = "not a regular file";
+
+// The text of an error of open_regular_stream: the system's, or MSG_NOT_REGULAR_FILE.
+const char* open_error_text(int error);
 
 // Opens a file with open(2) `flags` (O_RDONLY, O_RDWR, or O_WRONLY | O_APPEND,
 // O_CREAT allowed) as a stream, without waiting on it, refusing anything but a
-// regular file. Null on failure, with `failure` set to the reason (a system error
-// text, or MSG_NOT_REGULAR_FILE); the stream is the caller's to close.
-std::FILE* open_regular_stream(const std::string& path, int flags, const char*& failure);
+// regular file. Null on failure, with `error` set to errno or NOT_REGULAR_FILE; the
+// stream is the caller's to close.
+std::FILE* open_regular_stream(const std::string& path, int flags, int& error);
 
 // The file a path names, through symbolic links, so that replacing it replaces the
 // file and not a link to it.

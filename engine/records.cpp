@@ -60,10 +60,12 @@ bool ensure_file(int enabled, std::optional<std::string>& path,
         path = *default_path;
     }
     // Appending creates a missing file empty and never shortens one that exists.
-    File file(std::fopen(path->c_str(), "rb+"));
-    if (!file) file.reset(std::fopen(path->c_str(), "ab"));
+    int error = 0;
+    File file(open_regular_stream(*path, O_RDWR, error));
+    if (!file && error != NOT_REGULAR_FILE)
+        file.reset(open_regular_stream(*path, O_WRONLY | O_APPEND | O_CREAT, error));
     if (file) return true;
-    std::printf("%s: %s\n", path->c_str(), std::strerror(errno));
+    std::printf("%s: %s\n", path->c_str(), open_error_text(error));
     return false;
 }
 
@@ -74,10 +76,11 @@ enum class StatsSource { unset, read, missing, unreadable };
 StatsSource load_stats(std::vector<StatsRecord>& list) {
     if (!settings.stats_file) return StatsSource::unset;
     const std::string& path = *settings.stats_file;
-    File file(std::fopen(path.c_str(), "rb"));
+    int error = 0;
+    File file(open_regular_stream(path, O_RDONLY, error));
     if (!file) {
-        int error = errno;
-        report("Error: Stats file could not be opened: %s: %s", path.c_str(), std::strerror(error));
+        report("Error: Stats file could not be opened: %s: %s", path.c_str(),
+               open_error_text(error));
         return error == ENOENT ? StatsSource::missing : StatsSource::unreadable;
     }
     StatsRecord r;
@@ -210,10 +213,11 @@ bool record_result(const std::string& game, bool won, int32_t score, int32_t dur
     if (stats) stats->best_time = stats->best_score = -1;
     if (!settings.scores_file) return true;
     const std::string& path = *settings.scores_file;
-    File scores(std::fopen(path.c_str(), "ab"));
+    int error = 0;
+    File scores(open_regular_stream(path, O_WRONLY | O_APPEND | O_CREAT, error));
     if (!scores) {
         report("Error: Scores file could not be opened: %s: %s", path.c_str(),
-               std::strerror(errno));
+               open_error_text(error));
         return false;
     }
     int64_t now = std::time(nullptr);

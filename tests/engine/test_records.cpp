@@ -434,6 +434,35 @@ TEST_F(RecordsFiles, AStatsFileThatCannotBeReadIsNotWrittenOver) {
     EXPECT_EQ(read_scores(scores()).size(), 1u);
 }
 
+// The end of a deal with a FIFO or a device as a records file: refused at once with
+// the usual message, and nothing written or read through it.
+TEST_F(RecordsFiles, RecordsFilesThatAreNotRegularFilesAreRefused) {
+    std::string fifo = dir.at("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20); // a read or write that waits ends the test
+    for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        reports().clear();
+        settings.scores_file = file;
+        settings.stats_file = dir.at("stats.csv");
+        EXPECT_FALSE(record_result("klondike", true, 1, 2, nullptr));
+        EXPECT_EQ(reports(), std::vector<std::string>{"Error: Scores file could not be opened: " +
+                                                      file + ": not a regular file"});
+        reports().clear();
+        settings.scores_file = dir.at("scores.csv");
+        settings.stats_file = file;
+        StatsRecord out;
+        EXPECT_TRUE(record_result("klondike", true, 1, 2, &out));
+        EXPECT_EQ(reports(), std::vector<std::string>{"Error: Stats file could not be opened: " +
+                                                      file + ": not a regular file"});
+        EXPECT_TRUE(read_stats().empty());
+    }
+    alarm(0);
+    struct stat info;
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(RecordsFiles, AMissingStatsFileIsReportedAndStartedAfresh) {
     EXPECT_TRUE(record_result("klondike", true, 1, 2, nullptr));
     EXPECT_EQ(reports(),
