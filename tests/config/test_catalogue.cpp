@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +164,37 @@ TEST_F(Catalogue, LoadAllReadsDirectoriesNewestFirstAndOnlyOnce) {
         kind.load_all();
         EXPECT_EQ(read_order(kind.word), "B.y B.z A.x");
     }
+}
+
+// A directory named again, under the same name or another, is listed once, as the
+// newest: it is read once, and the order of reading stays that of the last naming.
+TEST_F(Catalogue, ADirectoryNamedAgainIsListedOnceAsTheNewest) {
+    dir.make_dir("A");
+    dir.make_dir("B");
+    ASSERT_EQ(symlink("A", dir.at("link").c_str()), 0);
+    configure("game_dir A\ngame_dir B\ngame_dir A\ngame_dir B/../A\ngame_dir link\n"
+              "game_dir " +
+              dir.at("A") + "\ngame_dir missing\ngame_dir missing\n");
+    EXPECT_EQ(catalogues.game_dirs,
+              (std::vector<std::string>{dir.at("missing"), dir.at("A"), dir.at("B")}));
+}
+
+// Configuration files that include each other and name the same directory on every
+// line: the directory is read once, however often it was named.
+TEST_F(Catalogue, DirectoriesNamedOverAndOverAreReadOnce) {
+    for (int i = 0; i < 50; i++)
+        dir.write("themes/t" + std::to_string(i), block("theme", "t" + std::to_string(i), "T"));
+    std::string lines = "theme_dir themes\ntheme_dir ./themes\ntheme_dir themes/\n";
+    dir.write("a", "include b\n" + lines + "include b\n");
+    dir.write("b", "include a\n" + lines + "include a\n");
+    auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    read_config_file(dir.at("a"));
+    load_all_themes();
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.find("more than"), std::string::npos) << output;
+    EXPECT_EQ(list_themes().size(), 50u);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
 TEST_F(Catalogue, NameFoundNowhereWarnsOncePerLookup) {
