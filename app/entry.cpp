@@ -142,11 +142,12 @@ void show_records_failure(const std::string& text) {
 }
 
 // After a signal ended play (the terminal is restored by then): the process ends as
-// the signal would have ended it, so that the shell sees which one it was. SIGQUIT,
-// whose default would dump core, ends with the status a shell shows for it instead.
+// the signal would have ended it, so that the shell sees which one it was. A signal
+// whose default would dump core (SIGQUIT, SIGXCPU) ends with the status a shell shows
+// for it instead.
 int end_by_signal(int signal) {
     std::fflush(stdout);
-    if (signal == SIGQUIT) return 128 + signal;
+    if (dumps_core(signal)) return 128 + signal;
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

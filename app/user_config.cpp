@@ -10,6 +10,7 @@
 
 #include "app/entry.h"
 #include "config/config_file.h"
+#include "config/file_io.h"
 #include "config/install_paths.h"
 #include "screen/dialogs.h"
 
@@ -106,20 +107,17 @@ std::optional<std::string> write_settings(const Theme* theme, const GameRule* ga
     if (std::optional<std::string> failure = include_settings_file(*config)) return failure;
 
     std::string path = path_join(dir_part(*config), SETTINGS_FILE_NAME);
-    File out(std::fopen(path.c_str(), "wb"));
-    if (out) {
-        std::FILE* f = out.get();
-        std::fprintf(f, "show_menu %d\n", settings.show_menu);
-        std::fprintf(f, "show_score %d\n", settings.show_score);
-        std::fprintf(f, "smart_cursor %d\n", settings.smart_cursor);
-        std::fprintf(f, "keep_vertical_position %d\n", settings.keep_vertical_position);
-        std::fprintf(f, "alt_cursor %d\n", settings.alt_cursor);
-        std::fprintf(f, "default_theme %s\n", config_value(theme->name.value_or("")).c_str());
-        std::fprintf(f, "default_game %s\n", config_value(game->name.value_or("")).c_str());
-        if (close_written(out)) return std::nullopt;
-    }
+    std::string text = message("show_menu %d\nshow_score %d\nsmart_cursor %d\n"
+                               "keep_vertical_position %d\nalt_cursor %d\n",
+                               settings.show_menu, settings.show_score, settings.smart_cursor,
+                               settings.keep_vertical_position, settings.alt_cursor);
+    text += "default_theme " + config_value(theme->name.value_or("")) + "\n";
+    text += "default_game " + config_value(game->name.value_or("")) + "\n";
+    // Through a temporary file, so that a failure leaves the old settings whole.
+    ReplaceFailure failed = replace_file(path, text);
+    if (!failed.error) return std::nullopt;
     return message("Error: Unable to write configuration file: %s: %s", path.c_str(),
-                   std::strerror(errno));
+                   std::strerror(failed.error));
 }
 
 void save_settings(const Theme* theme, const GameRule* game) {
