@@ -148,6 +148,36 @@ bool lock_stats(StatsLock& lock) {
     return false;
 }
 
+// Appends a line to the scores file with one write, so that no other line gets into
+// the middle of it; when that fails part-way (a full disk, a size limit), the file
+// is cut back to its old length, so that no half line is left for the next one to be
+// glued to. The file is locked meanwhile, so that the cut takes nobody else's line.
+// Returns 0 or the error.
+int append_line(int fd, const std::string& line) {
+    for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited++) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) break;
+        usleep(1000);
+    }
+    struct stat before;
+    if (fstat(fd, &before) != 0) return errno;
+    std::string_view rest = line;
+    ssize_t written;
+    // One write; only when that stops short, another tells why.
+    for (int tries = 0; tries < 2 && !rest.empty(); tries++) {
+        do
+            written = write(fd, rest.data(), rest.size());
+        while (written < 0 && errno == EINTR);
+        if (written <= 0) break;
+        rest.remove_prefix(static_cast<size_t>(written));
+    }
+    if (rest.empty()) return 0;
+    int error = written < 0 ? errno : ENOSPC;
+    if (ftruncate(fd, before.st_size) != 0) {
+        // The half line stays: nothing more can be done about it.
+    }
+    return error;
+}
+
 } // namespace
 
 bool ensure_scores_file(const std::optional<std::string>& default_path) {
@@ -227,11 +257,12 @@ bool record_result(const std::string& game, bool won, int32_t score, int32_t dur
         return true;
     }
     std::string name = record_name(game);
-    std::fprintf(scores.get(), "%s,%s,%d,%ld,%ld\n", when->c_str(), name.c_str(), won ? 1 : 0,
-                 static_cast<long>(score), static_cast<long>(duration));
-    errno = 0;
-    if (std::fclose(scores.release()) != 0)
-        report("Saving score failed: %s", std::strerror(errno ? errno : EIO));
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, ",%d,%ld,%ld\n", won ? 1 : 0, static_cast<long>(score),
+                  static_cast<long>(duration));
+    if (int failed = append_line(fileno(scores.get()), *when + "," + name + numbers))
+        report("Saving score failed: %s", std::strerror(failed));
+    scores.reset();
 
     StatsLock lock;
     if (settings.stats_file && !lock_stats(lock)) return true; // the totals stay as they are
