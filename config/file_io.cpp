@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace qarn {
 
@@ -17,6 +19,16 @@ const char* stream_mode(int flags) {
     if ((flags & O_ACCMODE) == O_RDWR) return "rb+";
     if ((flags & O_ACCMODE) == O_WRONLY) return "wb";
     return "rb";
+}
+
+bool in_group(gid_t group) {
+    if (group == getegid()) return true;
+    int count = getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    count = getgroups(count, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) !=
+           groups.begin() + std::max(count, 0);
 }
 
 // Writes all of text; false with errno set when a write fails.
@@ -67,6 +79,14 @@ std::FILE* open_regular_stream(const std::string& path, int flags, int& error) {
     return stream;
 }
 
+bool mode_allows_writing(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return true;
+    if (info.st_uid == geteuid()) return info.st_mode & S_IWUSR;
+    if (in_group(info.st_gid)) return info.st_mode & S_IWGRP;
+    return info.st_mode & S_IWOTH;
+}
+
 std::string link_target(const std::string& path) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
@@ -79,6 +99,7 @@ std::string link_target(const std::string& path) {
 
 ReplaceFailure replace_file(const std::string& path, std::string_view text) {
     std::string target = link_target(path);
+    if (!mode_allows_writing(target)) return {EACCES, path, true};
     std::string temp = target + ".tmp";
     // What a writer killed part-way left; never followed if it is a link.
     unlink(temp.c_str());

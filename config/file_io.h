@@ -24,6 +24,11 @@ const char* open_error_text(int error);
 // stream is the caller's to close.
 std::FILE* open_regular_stream(const std::string& path, int flags, int& error);
 
+// True when the mode of the file at `path` lets this user write it: the owner's,
+// group's or others' write bit, whichever applies, for every user (root included,
+// so that a file made read-only is kept). True when there is no such file.
+bool mode_allows_writing(const std::string& path);
+
 // The file a path names, through symbolic links, so that replacing it replaces the
 // file and not a link to it.
 std::string link_target(const std::string& path);
@@ -37,7 +42,10 @@ struct ReplaceFailure {
 // Replaces the file at `path` (through links) with `text`: written to the temporary
 // file `path`.tmp beside it (one fixed name, so that a writer killed part-way leaves
 // one such file that the next removes), flushed to the disk, and renamed over it,
-// keeping its mode. Two writers at once must hold a lock of their own around it.
+// keeping its mode. A file whose mode does not let this user write it is not
+// replaced (EACCES): renaming over it would ignore its mode, and another user's file
+// in a shared directory would become this user's. Two writers at once must hold a
+// lock of their own around it.
 ReplaceFailure replace_file(const std::string& path, std::string_view text);
 
 } // namespace qarn

@@ -244,7 +244,10 @@ bool record_result(const std::string& game, bool won, int32_t score, int32_t dur
     if (!settings.scores_file) return true;
     const std::string& path = *settings.scores_file;
     int error = 0;
-    File scores(open_regular_stream(path, O_WRONLY | O_APPEND | O_CREAT, error));
+    // A scores file made read-only is kept as it is, whoever plays.
+    File scores(mode_allows_writing(path)
+                    ? open_regular_stream(path, O_WRONLY | O_APPEND | O_CREAT, error)
+                    : (error = EACCES, nullptr));
     if (!scores) {
         report("Error: Scores file could not be opened: %s: %s", path.c_str(),
                open_error_text(error));

@@ -229,6 +229,13 @@ TEST_F(SaveSettings, FailureMessages) {
     EXPECT_EQ(write_settings(&theme, &game), "Error: Unable to write configuration file: " +
                                                  dir.path + "/qarncfg: Is a directory");
     EXPECT_EQ(read_file(path), "show_menu 1\n\ninclude qarncfg\n");
+    // A settings file made read-only is kept, whoever saves (root too).
+    std::filesystem::remove(dir.path + "/qarncfg");
+    std::string kept = dir.write("qarncfg", "show_menu 1\n");
+    std::filesystem::permissions(kept, std::filesystem::perms(0444));
+    EXPECT_EQ(write_settings(&theme, &game),
+              "Error: Unable to write configuration file: " + kept + ": Permission denied");
+    EXPECT_EQ(read_file(kept), "show_menu 1\n");
 }
 
 TEST_F(SaveSettings, ANewConfigurationFileIncludesTheSystemOne) {

@@ -600,6 +600,46 @@ TEST_F(RecordsFiles, TheRewriteKeepsTheFileModeAndItsLink) {
     EXPECT_TRUE(reports().empty());
 }
 
+// A records file that the player may not write, by its mode (made read-only, or
+// another user's in a shared directory), is kept as it is, whoever plays: root too.
+TEST_F(RecordsFiles, AFileThePlayerMayNotWriteIsKept) {
+    struct Case {
+        int line;
+        const char* file;
+        mode_t mode;
+        bool other_owner;
+    };
+    const Case cases[] = {
+        {__LINE__, "stats.csv", 0444, false},
+        {__LINE__, "stats.csv", 0644, true},
+        {__LINE__, "scores.csv", 0444, false},
+        {__LINE__, "scores.csv", 0664, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        reports().clear();
+        std::remove(dir.at("stats.csv").c_str());
+        std::remove(dir.at("scores.csv").c_str());
+        dir.write("stats.csv", KEPT);
+        dir.write("scores.csv", "");
+        std::string path = dir.at(c.file);
+        chmod(path.c_str(), c.mode);
+        uid_t other = geteuid() == 65534 ? 65533 : 65534;
+        if (c.other_owner && chown(path.c_str(), other, other) != 0) continue; // not root
+        std::string kept = read_file(path);
+        bool scores_kept = std::string(c.file) == "scores.csv";
+        EXPECT_EQ(record_result("klondike", true, 1, 2, nullptr), !scores_kept);
+        EXPECT_EQ(reports(), std::vector<std::string>{
+                                 std::string(scores_kept ? "Error: Scores" : "Error: Stats") +
+                                 " file could not be opened: " + path + ": Permission denied"});
+        EXPECT_EQ(read_file(path), kept);
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_uid, c.other_owner ? other : geteuid());
+    }
+}
+
 TEST_F(RecordsFiles, TimesThatCannotBeWrittenLeaveTheirFieldEmpty) {
     std::vector<StatsRecord> list(1);
     list[0].game = "g";
