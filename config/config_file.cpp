@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config/catalogue.h"
+#include "config/file_io.h"
 #include "config/game_parser.h"
 #include "config/lexer.h"
 #include "config/theme_parser.h"
@@ -217,9 +218,10 @@ void read_top_level(Source& src, const std::string& dir, ConfigRole role) {
     }
 }
 
-// Reads one source as the file `path`. The reader state of the enclosing file
-// (or of no file) is restored afterwards, and an error here counts for it too.
-bool read_source(const std::string& path, Source src, ConfigRole role) {
+// Reads one source as the file `path`, whose relative paths are taken against `dir`.
+// The reader state of the enclosing file (or of no file) is restored afterwards, and
+// an error here counts for it too.
+bool read_source(const std::string& path, const std::string& dir, Source src, ConfigRole role) {
     ReaderState& r = reader_state;
     if (r.include_depth == 0) nesting.overflowed = false;
     ReaderState outer = r;
@@ -230,7 +232,7 @@ bool read_source(const std::string& path, Source src, ConfigRole role) {
     r.error = false;
     ++r.include_depth;
 
-    read_top_level(src, dir_part(path), role);
+    read_top_level(src, dir, role);
 
     bool failed = r.error;
     r = std::move(outer);
@@ -254,7 +256,9 @@ bool read_config_file(const std::string& path, ConfigRole role) {
     Source src;
     src.fd = file.fd;
     src.file_size = static_cast<size_t>(size);
-    return read_source(path, std::move(src), role);
+    // A file that is a link names paths from where the file really is, as a copy of
+    // it there would, and the settings saved through the link are written there.
+    return read_source(path, dir_part(link_target(path)), std::move(src), role);
 }
 
 bool read_config_text(const std::string& path, std::string text, ConfigRole role) {
@@ -263,7 +267,7 @@ bool read_config_text(const std::string& path, std::string text, ConfigRole role
         report_error("%s: error: %s", path.c_str(), MSG_TOO_MUCH_CONFIGURATION);
         return true;
     }
-    return read_source(path, Source{std::move(text), 0}, role);
+    return read_source(path, dir_part(path), Source{std::move(text), 0}, role);
 }
 
 } // namespace qarn

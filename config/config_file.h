@@ -57,6 +57,8 @@ enum class ConfigRole : uint8_t { configuration, definitions };
 // device, a socket: refused without waiting on it), or that would take the run past
 // MAX_LEXED_BYTES (config/lexer.h), is reported and counts for the including file; its own read
 // returns true. The file is read a window at a time, never whole into memory.
+// Relative paths in it are taken against its directory: for a symbolic link, the
+// directory of the file it points to.
 bool read_config_file(const std::string& path, ConfigRole role = ConfigRole::configuration);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text,
