@@ -16,6 +16,9 @@ constexpr const char* PLAYER_CONFIG_NAME = "qarnrc";
 struct InstallPlaces {
     std::string bin_dir;       // where the program is installed
     std::string system_config; // share/qarn/qarnrc under the install prefix
+    // The player's home when HOME is unset: unset, the password database's; tests
+    // set it ("" for an account without one).
+    std::optional<std::string> account_home;
 };
 
 extern InstallPlaces install_places;
@@ -29,11 +32,12 @@ std::optional<std::string> system_config_path();
 bool is_install_bin_dir(const std::string& dir);
 
 // $XDG_CONFIG_HOME/qarn/qarnrc, else ~/.config/qarn/qarnrc, whether or not it exists;
-// null when neither an absolute XDG_CONFIG_HOME nor HOME is set.
+// null when neither an absolute XDG_CONFIG_HOME nor a home is known (HOME, else the
+// password database's home directory).
 std::optional<std::string> player_config_path();
 
 // $XDG_DATA_HOME/qarn, else ~/.local/share/qarn, whether or not it exists; null when
-// neither an absolute XDG_DATA_HOME nor HOME is set.
+// neither an absolute XDG_DATA_HOME nor a home is known (as above).
 std::optional<std::string> player_data_dir();
 
 // The directory of the program started as `program_path` (argv[0]): its directory

@@ -63,8 +63,14 @@ TEST(DataFilePath, BesideTheProgramUnlessInstalledOrUnwritable) {
     env.set("PATH", dir.path + "/bin");
     EXPECT_EQ(data_file_path("stats.csv", "qarn"), dir.path + "/home/.local/share/qarn/stats.csv");
 
-    // Without a home the place beside the program stays.
+    // Without HOME, the account's home: an installed program never keeps the records
+    // in its own directory for want of HOME.
     env.set("HOME", nullptr);
+    install_places.account_home = dir.path + "/account";
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()),
+              dir.path + "/account/.local/share/qarn/stats.csv");
+    // Without any home the place beside the program stays.
+    install_places.account_home = "";
     EXPECT_EQ(data_file_path("stats.csv", bin.c_str()), dir.path + "/bin/stats.csv");
     // A data directory that cannot be made: reported, and the place beside the program.
     dir.write("file", "");
