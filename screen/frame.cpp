@@ -1,5 +1,6 @@
 #include "screen/frame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "config/config_file.h"
@@ -27,8 +28,19 @@ Position mark_right_col(int layout_col, const Theme& theme) {
 void draw_table_frame(Pile* table, const Theme& theme) {
     ViewState& v = view_state;
     reset_frame_fields();
+    int old_rows = v.rows;
     v.rows = term_rows();
     v.cols = term_cols();
+    // A terminal that grew (after shrinking, say, to a row or two, which scrolled the
+    // table up) shows again as much of the table's top as the cursor's row allows.
+    if (v.rows > old_rows && v.scroll < 0) {
+        int back =
+            saturate(std::min<Position>(0, Position{v.rows} - 1 - theme.y_margin - v.cursor_y));
+        if (back > v.scroll) {
+            term_clear();
+            v.scroll = back;
+        }
+    }
     if (screen_row_of(v.cursor_y, theme) >= v.rows) {
         term_clear();
         v.scroll = saturate(Position{v.rows} - v.cursor_y - theme.y_margin - 1);
