@@ -115,13 +115,27 @@ void list_game_scores(const std::string& game_name) {
     std::fclose(file);
 }
 
+// The widest the game column of the statistics gets: a longer name is cut to it.
+constexpr size_t MAX_GAME_COLUMN = 32;
+
+// The name cut to at most `width` bytes, not within a UTF-8 character.
+std::string cut_name(const std::string& name, size_t width) {
+    if (name.size() <= width) return name;
+    size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        end--;
+    return name.substr(0, end);
+}
+
 // The statistics of all games: the header, then one line per game of the stats file.
 void list_all_stats() {
     std::vector<StatsRecord> list = read_stats();
-    size_t width = 4; // the longest game name, at least 4
-    for (const StatsRecord& r : list)
+    size_t width = 4; // the longest game name, at least 4, at most the column
+    for (StatsRecord& r : list) {
+        r.game = cut_name(r.game, MAX_GAME_COLUMN);
         width = std::max(width, r.game.size());
-    int w = static_cast<int>(std::min<size_t>(width, INT_MAX));
+    }
+    int w = static_cast<int>(width);
     std::printf("%-*s %7s %7s %4s %13s %10s %10s\n", w, "Game", "Won", "Lost", "%", "Time spent",
                 "Best time", "Best score");
     for (const StatsRecord& r : list) {

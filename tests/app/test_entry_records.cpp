@@ -77,6 +77,23 @@ TEST(EntryRecords, StatisticsOfAllGames) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A name wider than the game column (32) is cut to it, at a character's boundary,
+// instead of widening every row: a 100,000-character name lists in one short row.
+TEST(EntryRecords, NamesWiderThanTheColumnAreCut) {
+    TempDir work;
+    std::string cfg = work.write("qarnrc", "stats_file stats.csv\n");
+    std::string row = ",1,1,10,10,5,2023-03-08T14:05:09Z,2023-03-08T14:05:09Z\n";
+    work.write("stats.csv", std::string(100000, 'x') + row + "short" + row + std::string(31, 'e') +
+                                "\xc3\xa9tail" + row);
+    RunResult r = run_qarn({"-c", cfg, "-S"}, work.path);
+    const std::string numbers = "       1       0 100%          0:10       0:10          5\n";
+    EXPECT_EQ(r.out, using_config(cfg) + "Game                             " +
+                         "    Won    Lost    %    Time spent  Best time Best score\n" +
+                         std::string(32, 'x') + numbers + "short                           " +
+                         numbers + std::string(31, 'e') + " " + numbers);
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(EntryRecords, UnreadableFilesInTheListings) {
     TempDir work;
     std::filesystem::create_directory(work.path + "/stats.csv");
