@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,6 +196,41 @@ TEST_F(Catalogue, DirectoriesNamedOverAndOverAreReadOnce) {
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output.find("more than"), std::string::npos) << output;
     EXPECT_EQ(list_themes().size(), 50u);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+}
+
+// The lookup fuzz target's finding: game files that include themselves and name
+// theme directories over and over (with NUL bytes that cut the names down to the
+// games directory itself) took 22 s in that target; refused there and listed once,
+// they take no time. The input is laid out as the target lays it out: parts cut at
+// lines "%%", the first naming the game looked up, each other a file of the games
+// directory named by its first line.
+TEST_F(Catalogue, TheLookupFindingOfSelfIncludingGameFilesEndsAtOnce) {
+    std::ifstream in(QARN_FIXTURES_DIR "/config/lookup-timeout-1", std::ios::binary);
+    std::string input(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(input.empty());
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+        size_t end = input.find("\n%%\n", at);
+        parts.push_back(input.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 4;
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    for (size_t i = 1; i < parts.size(); i++) {
+        size_t line = parts[i].find('\n');
+        dir.write("games/" + parts[i].substr(0, line), parts[i].substr(line + 1));
+    }
+    dir.make_dir("themes");
+    configure("game_dir games\ntheme_dir themes\n");
+    auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_theme(""), nullptr);
+    EXPECT_EQ(get_game(parts[0]), nullptr);
+    EXPECT_EQ(get_game(parts[0]), nullptr);
+    load_all_games();
+    load_all_themes();
+    testing::internal::GetCapturedStdout();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
