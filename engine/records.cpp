@@ -131,19 +131,25 @@ struct StatsLock {
     }
 };
 
-// A program that holds the lock for longer is stuck; the update is then given up.
+// A program that holds a lock for longer is stuck; the lock is then given up.
 constexpr int LOCK_WAIT_MS = 5000;
+
+// Takes the advisory lock of an open file, waiting up to LOCK_WAIT_MS; false (errno
+// set) when it cannot be had.
+bool lock_file(int fd) {
+    for (int waited = 0;; waited++) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) return false;
+        usleep(1000);
+    }
+}
 
 // Takes the lock for the stats file; false (reported) when it cannot be had.
 bool lock_stats(StatsLock& lock) {
     std::string path = link_target(*settings.stats_file) + ".lock";
     lock.fd =
         open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    for (int waited = 0; lock.fd >= 0; waited++) {
-        if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) break;
-        usleep(1000);
-    }
+    if (lock.fd >= 0 && lock_file(lock.fd)) return true;
     report("Error: Stats file could not be opened: %s: %s", path.c_str(), std::strerror(errno));
     return false;
 }
@@ -154,10 +160,7 @@ bool lock_stats(StatsLock& lock) {
 // glued to. The file is locked meanwhile, so that the cut takes nobody else's line.
 // Returns 0 or the error.
 int append_line(int fd, const std::string& line) {
-    for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited++) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) break;
-        usleep(1000);
-    }
+    lock_file(fd); // without it, the line is still written whole
     struct stat before;
     if (fstat(fd, &before) != 0) return errno;
     std::string_view rest = line;
