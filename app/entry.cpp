@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "config/config_start.h"
+#include "config/file_io.h"
 #include "engine/records.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
@@ -89,9 +91,10 @@ void list_game_scores(const std::string& game_name) {
         std::printf("No scores file\n");
         return;
     }
-    FILE* file = std::fopen(settings.scores_file->c_str(), "rb");
+    int error = 0;
+    FILE* file = open_regular_stream(*settings.scores_file, O_RDONLY, error);
     if (!file) {
-        std::printf("%s: %s\n", settings.scores_file->c_str(), std::strerror(errno));
+        std::printf("%s: %s\n", settings.scores_file->c_str(), open_error_text(error));
         return;
     }
     // Names are recorded with their separators replaced; so is the one asked for.
@@ -114,13 +117,27 @@ void list_game_scores(const std::string& game_name) {
     std::fclose(file);
 }
 
+// The widest the game column of the statistics gets: a longer name is cut to it.
+constexpr size_t MAX_GAME_COLUMN = 32;
+
+// The name cut to at most `width` bytes, not within a UTF-8 character.
+std::string cut_name(const std::string& name, size_t width) {
+    if (name.size() <= width) return name;
+    size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        end--;
+    return name.substr(0, end);
+}
+
 // The statistics of all games: the header, then one line per game of the stats file.
 void list_all_stats() {
     std::vector<StatsRecord> list = read_stats();
-    size_t width = 4; // the longest game name, at least 4
-    for (const StatsRecord& r : list)
+    size_t width = 4; // the longest game name, at least 4, at most the column
+    for (StatsRecord& r : list) {
+        r.game = cut_name(r.game, MAX_GAME_COLUMN);
         width = std::max(width, r.game.size());
-    int w = static_cast<int>(std::min<size_t>(width, INT_MAX));
+    }
+    int w = static_cast<int>(width);
     std::printf("%-*s %7s %7s %4s %13s %10s %10s\n", w, "Game", "Won", "Lost", "%", "Time spent",
                 "Best time", "Best score");
     for (const StatsRecord& r : list) {
@@ -141,11 +158,12 @@ void show_records_failure(const std::string& text) {
 }
 
 // After a signal ended play (the terminal is restored by then): the process ends as
-// the signal would have ended it, so that the shell sees which one it was. SIGQUIT,
-// whose default would dump core, ends with the status a shell shows for it instead.
+// the signal would have ended it, so that the shell sees which one it was. A signal
+// whose default would dump core (SIGQUIT, SIGXCPU) ends with the status a shell shows
+// for it instead.
 int end_by_signal(int signal) {
     std::fflush(stdout);
-    if (signal == SIGQUIT) return 128 + signal;
+    if (dumps_core(signal)) return 128 + signal;
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config/catalogue.h"
+#include "config/file_io.h"
 #include "config/game_parser.h"
 #include "config/lexer.h"
 #include "config/theme_parser.h"
@@ -175,10 +176,30 @@ void read_include(Source& src, const std::string& dir) {
     read_config_file(path);
 }
 
+// Reads past the value of a top-level keyword other than a block without using it.
+void skip_value(Source& src, KeywordId id) {
+    for (const IntSetting& setting : int_settings)
+        if (setting.id == id) {
+            read_int(src);
+            return;
+        }
+    read_value(src);
+}
+
 // top level: { keyword value | `theme` block | `game` block }
-void read_top_level(Source& src, const std::string& dir) {
+void read_top_level(Source& src, const std::string& dir, ConfigRole role) {
     for (;;) {
         KeywordId id = read_keyword(src, top_level_keywords);
+        if (role == ConfigRole::definitions && id != KW_NONE && id != KW_UNDEFINED &&
+            id != KW_THEME && id != KW_GAME) {
+            std::string_view word;
+            for (const Keyword& k : top_level_keywords)
+                if (k.id == id) word = k.text;
+            report_error("not allowed in a game or theme file: %.*s", static_cast<int>(word.size()),
+                         word.data());
+            skip_value(src, id);
+            continue;
+        }
         switch (id) {
         case KW_NONE: return;
         case KW_UNDEFINED: break;
@@ -199,9 +220,10 @@ void read_top_level(Source& src, const std::string& dir) {
     }
 }
 
-// Reads one source as the file `path`. The reader state of the enclosing file
-// (or of no file) is restored afterwards, and an error here counts for it too.
-bool read_source(const std::string& path, Source src) {
+// Reads one source as the file `path`, whose relative paths are taken against `dir`.
+// The reader state of the enclosing file (or of no file) is restored afterwards, and
+// an error here counts for it too.
+bool read_source(const std::string& path, const std::string& dir, Source src, ConfigRole role) {
     ReaderState& r = reader_state;
     if (r.include_depth == 0) nesting.overflowed = false;
     ReaderState outer = r;
@@ -212,7 +234,7 @@ bool read_source(const std::string& path, Source src) {
     r.error = false;
     ++r.include_depth;
 
-    read_top_level(src, dir_part(path));
+    read_top_level(src, dir, role);
 
     bool failed = r.error;
     r = std::move(outer);
@@ -223,7 +245,7 @@ bool read_source(const std::string& path, Source src) {
 
 } // namespace
 
-bool read_config_file(const std::string& path) {
+bool read_config_file(const std::string& path, ConfigRole role) {
     if (refuse_nesting(path)) return true;
     OpenFile file;
     uint64_t size = 0;
@@ -236,16 +258,18 @@ bool read_config_file(const std::string& path) {
     Source src;
     src.fd = file.fd;
     src.file_size = static_cast<size_t>(size);
-    return read_source(path, std::move(src));
+    // A file that is a link names paths from where the file really is, as a copy of
+    // it there would, and the settings saved through the link are written there.
+    return read_source(path, dir_part(link_target(path)), std::move(src), role);
 }
 
-bool read_config_text(const std::string& path, std::string text) {
+bool read_config_text(const std::string& path, std::string text, ConfigRole role) {
     if (refuse_nesting(path)) return true;
     if (!claim_lexed_bytes(text.size())) {
         report_error("%s: error: %s", path.c_str(), MSG_TOO_MUCH_CONFIGURATION);
         return true;
     }
-    return read_source(path, Source{std::move(text), 0});
+    return read_source(path, dir_part(path), Source{std::move(text), 0}, role);
 }
 
 } // namespace qarn

@@ -1,9 +1,11 @@
 #include "config/install_paths.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.h"
 
@@ -32,7 +34,8 @@ std::string running_program_dir() {
 }
 
 InstallPlaces built_places() {
-    return {QARN_BIN_DIR, QARN_SYSTEM_CONFIG, QARN_CONFIG_FROM_BIN, running_program_dir()};
+    return {QARN_BIN_DIR, QARN_SYSTEM_CONFIG, QARN_CONFIG_FROM_BIN, running_program_dir(),
+            std::nullopt};
 }
 
 } // namespace
@@ -51,13 +54,29 @@ std::string config_beside(const std::string& dir) {
     return path_from(dir, install_places.config_from_bin);
 }
 
-// The XDG base directory named by `variable`, else `home_default` under $HOME. A
-// relative or empty value is ignored, as the XDG rules ask.
+// The player's home: $HOME, else (HOME unset or empty, as under some service
+// managers) the home directory of the password database.
+std::optional<std::string> home_dir() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home);
+    if (const std::optional<std::string>& set = install_places.account_home)
+        return set->empty() ? std::nullopt : set;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && is_absolute_path(found->pw_dir))
+        return std::string(found->pw_dir);
+    return std::nullopt;
+}
+
+// The XDG base directory named by `variable`, else `home_default` in the player's
+// home. A relative or empty value is ignored, as the XDG rules ask.
 std::optional<std::string> base_dir(const char* variable, const char* home_default) {
     const char* value = std::getenv(variable);
     if (value && is_absolute_path(value)) return std::string(value);
-    const char* home = std::getenv("HOME");
-    if (home && *home) return path_join(home, home_default);
+    if (std::optional<std::string> home = home_dir()) return path_join(*home, home_default);
     return std::nullopt;
 }
 

@@ -22,6 +22,9 @@ struct InstallPlaces {
     // an installation moved to another prefix keeps them side by side.
     std::string config_from_bin;
     std::string program_dir; // the running program's directory; empty when unknown
+    // The player's home when HOME is unset: unset, the password database's; tests
+    // set it ("" for an account without one).
+    std::optional<std::string> account_home;
 };
 
 extern InstallPlaces install_places;
@@ -41,11 +44,12 @@ bool is_install_bin_dir(const std::string& dir);
 std::string path_from(const std::string& dir, std::string_view relative);
 
 // $XDG_CONFIG_HOME/qarn/qarnrc, else ~/.config/qarn/qarnrc, whether or not it exists;
-// null when neither an absolute XDG_CONFIG_HOME nor HOME is set.
+// null when neither an absolute XDG_CONFIG_HOME nor a home is known (HOME, else the
+// password database's home directory).
 std::optional<std::string> player_config_path();
 
 // $XDG_DATA_HOME/qarn, else ~/.local/share/qarn, whether or not it exists; null when
-// neither an absolute XDG_DATA_HOME nor HOME is set.
+// neither an absolute XDG_DATA_HOME nor a home is known (as above).
 std::optional<std::string> player_data_dir();
 
 // The directory of the program started as `program_path` (argv[0]): its directory

@@ -37,9 +37,20 @@ int table_rows_of(int rows) {
 void draw_table_frame(Pile* table, const Theme& theme) {
     ViewState& v = view_state;
     reset_frame_fields();
+    int old_rows = v.rows;
     v.rows = term_rows();
     v.cols = term_cols();
     v.table_rows = table_rows_of(v.rows);
+    // A terminal that grew (after shrinking, say, to a row or two, which scrolled the
+    // table up) shows again as much of the table's top as the cursor's row allows.
+    if (v.rows > old_rows && v.scroll < 0) {
+        int back =
+            saturate(std::min<Position>(0, Position{v.table_rows} - 1 - theme.y_margin - v.cursor_y));
+        if (back > v.scroll) {
+            term_clear();
+            v.scroll = back;
+        }
+    }
     if (screen_row_of(v.cursor_y, theme) >= v.table_rows) {
         term_clear();
         v.scroll = saturate(Position{v.table_rows} - v.cursor_y - theme.y_margin - 1);

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <cwchar>
 #include <string>
+#include <sys/stat.h>
 
 #include "screen/cp437.h"
 #include "screen/end_signals.h"
@@ -262,6 +262,21 @@ char32_t decode_utf8(std::string_view text, size_t& i) {
     return cp;
 }
 
+// What leaves screen mode on this terminal, for a program that can no longer ask
+// curses: attributes off, the cursor shown, keypad and mouse reports off, the
+// alternate screen left.
+std::string screen_reset() {
+    std::string reset;
+    for (const char* name : {"sgr0", "cnorm", "rmkx"}) {
+        const char* text = tigetstr(name);
+        if (text && text != reinterpret_cast<char*>(-1)) reset += text;
+    }
+    reset += "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+    const char* leave = tigetstr("rmcup");
+    if (leave && leave != reinterpret_cast<char*>(-1)) reset += leave;
+    return reset + "\r\n";
+}
+
 } // namespace
 
 void term_init() {
@@ -270,6 +285,9 @@ void term_init() {
     // again after it, in case a curses library replaces them all the same.
     catch_end_signals();
     bool held = hold_standard_output();
+    int terminal_fd = held ? fileno(session.screen_out) : STDOUT_FILENO;
+    termios modes{};
+    bool have_modes = tcgetattr(terminal_fd, &modes) == 0;
     SCREEN* screen = held ? newterm(nullptr, session.screen_out, stdin) : nullptr;
     if (screen) {
         set_term(screen);
@@ -278,12 +296,14 @@ void term_init() {
         initscr(); // reports why the terminal cannot be used and ends the program
     }
     catch_end_signals();
+    if (have_modes) catch_fault_signals(terminal_fd, modes, screen_reset());
     input_fd = fileno(stdin);
     session.ascii_only = !locale_is_utf8();
     cursor_moved();
 }
 
 void term_end() {
+    release_fault_signals();
     endwin();
     release_standard_output();
 }

@@ -1,6 +1,9 @@
-// The player's directories after the XDG base directory rules, from HOME and the
-// XDG variables of the environment.
+// The player's directories after the XDG base directory rules, from HOME (else the
+// account's home) and the XDG variables of the environment.
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +30,10 @@ class EnvironmentTest : public ::testing::Test {
 struct DirCase {
     int line;
     const char* home;
-    const char* xdg;                   // the XDG variable of the directory asked for
-    std::optional<std::string> config; // player_config_path
-    std::optional<std::string> data;   // player_data_dir
+    const char* xdg;                    // the XDG variable of the directory asked for
+    std::optional<std::string> config;  // player_config_path
+    std::optional<std::string> data;    // player_data_dir
+    std::string account_home = "/acct"; // the password database's home
 };
 
 TEST_F(EnvironmentTest, PlayerDirectoriesFollowTheXdgRules) {
@@ -41,13 +45,17 @@ TEST_F(EnvironmentTest, PlayerDirectoriesFollowTheXdgRules) {
         // An empty or relative XDG value is ignored.
         {__LINE__, "/h", "", "/h/.config/qarn/qarnrc", "/h/.local/share/qarn"},
         {__LINE__, "/h", "rel", "/h/.config/qarn/qarnrc", "/h/.local/share/qarn"},
-        // Without a home there is no player's directory.
-        {__LINE__, nullptr, nullptr, std::nullopt, std::nullopt},
-        {__LINE__, "", nullptr, std::nullopt, std::nullopt},
-        {__LINE__, "", "rel", std::nullopt, std::nullopt},
+        // Without HOME the account's home is the player's (here "/acct").
+        {__LINE__, nullptr, nullptr, "/acct/.config/qarn/qarnrc", "/acct/.local/share/qarn"},
+        {__LINE__, "", nullptr, "/acct/.config/qarn/qarnrc", "/acct/.local/share/qarn"},
+        {__LINE__, "", "rel", "/acct/.config/qarn/qarnrc", "/acct/.local/share/qarn"},
+        // Without any home there is no player's directory.
+        {__LINE__, nullptr, nullptr, std::nullopt, std::nullopt, ""},
+        {__LINE__, "", "rel", std::nullopt, std::nullopt, ""},
     };
     for (const DirCase& c : cases) {
         SCOPED_TRACE("case at line " + std::to_string(c.line));
+        install_places.account_home = c.account_home;
         set("HOME", c.home);
         set("XDG_CONFIG_HOME", c.xdg);
         set("XDG_DATA_HOME", nullptr);
@@ -56,6 +64,17 @@ TEST_F(EnvironmentTest, PlayerDirectoriesFollowTheXdgRules) {
         set("XDG_DATA_HOME", c.xdg);
         EXPECT_EQ(player_data_dir(), c.data);
     }
+    reset_install_places();
+}
+
+// The password database's home, as it is when nothing stands in for it.
+TEST_F(EnvironmentTest, WithoutHomeTheAccountsHomeIsUsed) {
+    reset_install_places();
+    set("HOME", nullptr);
+    set("XDG_DATA_HOME", nullptr);
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(player_data_dir(), std::string(entry->pw_dir) + "/.local/share/qarn");
 }
 
 // A scratch directory with executables in some of its subdirectories.

@@ -28,14 +28,18 @@ deal_time() {
 }
 
 # The time a plain 's' takes to show, as this machine measures it now; then 's'
-# after a lone Escape may take at most 100 ms more.
-plain=$(deal_time) || qt_fail "'s' did not deal"
-qt_send Escape
-sleep 0.2
-after_escape=$(deal_time) || qt_fail "'s' after Escape did not deal"
-[ "$after_escape" -lt $((plain + 100)) ] ||
-    qt_fail "'s' after Escape dealt after $after_escape ms (a plain 's' after $plain ms)"
-qt_row_has 1 "┌" && qt_fail "a menu opened"
+# after a lone Escape may take at most 100 ms more. A loaded machine can stall one
+# measure: the pair is measured again, up to three times, before the test fails.
+for attempt in 1 2 3; do
+    plain=$(deal_time) || qt_fail "'s' did not deal"
+    qt_send Escape
+    sleep 0.2
+    after_escape=$(deal_time) || qt_fail "'s' after Escape did not deal"
+    qt_row_has 1 "┌" && qt_fail "a menu opened"
+    [ "$after_escape" -lt $((plain + 100)) ] && break
+    [ "$attempt" -lt 3 ] ||
+        qt_fail "'s' after Escape dealt after $after_escape ms (a plain 's' after $plain ms)"
+done
 qt_pass "Escape, then 's' deals from the stock ($after_escape ms; a plain 's' $plain ms)"
 
 qt_send j j j j j Space
