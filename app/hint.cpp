@@ -57,8 +57,7 @@ void give_hint(Pile* table, DealStatus status) {
         break;
     case HintOutcome::no_win: show_message("No win from here"); break;
     case HintOutcome::no_win_undo:
-        show_message("No win from here: undo %d move%s", found.undo_steps,
-                     found.undo_steps == 1 ? "" : "s");
+        show_message("No win from here: undo %d moves", found.undo_steps);
         break;
     case HintOutcome::none:
         if (!stopped) show_message("No hint found");
