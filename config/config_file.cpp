@@ -152,12 +152,14 @@ struct OpenFile {
 };
 
 // Opens a regular file for reading without waiting on it: something else is refused
-// before it is opened (stat), and again after (fstat) in case it was swapped meanwhile.
-// Returns the reason for a refusal or failure, or null with file and size set.
-const char* open_regular_file(const std::string& path, OpenFile& file, uint64_t& size) {
+// before it is opened (stat, unless the caller has just looked), and again after
+// (fstat) in case it was swapped meanwhile. Returns the reason for a refusal or
+// failure, or null with file and size set.
+const char* open_regular_file(const std::string& path, bool checked, OpenFile& file,
+                              uint64_t& size) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (const char* refusal = refusal_for(info)) return refusal;
+    if (!checked && stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (const char* refusal = checked ? nullptr : refusal_for(info)) return refusal;
     file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file.fd < 0) return std::strerror(errno);
     if (fstat(file.fd, &info) != 0) return std::strerror(errno);
@@ -219,13 +221,11 @@ bool read_source(const std::string& path, Source src) {
     return !failed;
 }
 
-} // namespace
-
-bool read_config_file(const std::string& path) {
+bool read_file(const std::string& path, bool checked) {
     if (refuse_nesting(path)) return true;
     OpenFile file;
     uint64_t size = 0;
-    const char* failure = open_regular_file(path, file, size);
+    const char* failure = open_regular_file(path, checked, file, size);
     if (!failure && !claim_lexed_bytes(size)) failure = MSG_TOO_MUCH_CONFIGURATION;
     if (failure) {
         report_error("%s: error: %s", path.c_str(), failure);
@@ -235,6 +235,16 @@ bool read_config_file(const std::string& path) {
     src.fd = file.fd;
     src.file_size = static_cast<size_t>(size);
     return read_source(path, std::move(src));
+}
+
+} // namespace
+
+bool read_config_file(const std::string& path) {
+    return read_file(path, false);
+}
+
+bool read_checked_config_file(const std::string& path) {
+    return read_file(path, true);
 }
 
 bool read_config_text(const std::string& path, std::string text) {

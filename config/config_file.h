@@ -51,6 +51,10 @@ constexpr int MAX_INCLUDE_DEPTH = 64;
 // MAX_LEXED_BYTES (config/lexer.h), is reported and counts for the including file; its own read
 // returns true. The file is read a window at a time, never whole into memory.
 bool read_config_file(const std::string& path);
+// read_config_file for a file that the caller has just seen to be a regular file (in
+// its directory's listing): it is opened without another look first, and refused
+// after the open if it is not a regular file by then.
+bool read_checked_config_file(const std::string& path);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text);
 

@@ -41,43 +41,112 @@ bool fill_window(Source& src) {
 
 } // namespace
 
-int read_char(Source& src) {
+int read_char_refill(Source& src) {
     ReaderState& r = reader_state;
-    if (src.pos < src.window_start || src.pos - src.window_start >= src.bytes.size()) {
-        if (!fill_window(src)) {
-            ++r.column;
-            return END_OF_FILE;
-        }
-    }
-    int c = static_cast<unsigned char>(src.bytes[src.pos++ - src.window_start]);
-    if (c == '\n') {
-        r.column_before_newline = r.column;
-        r.column = 1;
-        ++r.line;
-    } else {
+    if (!fill_window(src)) {
         ++r.column;
+        return END_OF_FILE;
     }
-    return c;
+    return read_char(src);
 }
 
-void unread_char(int c, Source& src) {
-    ReaderState& r = reader_state;
-    // The end of the file is not a byte: pushing it back leaves the position alone.
-    if (c != END_OF_FILE && src.pos > 0) --src.pos;
-    if (--r.column <= 0) {
-        --r.line;
-        r.column = r.column_before_newline;
-    }
+namespace {
+
+bool is_word_char(unsigned char c) {
+    return is_letter(c) || is_digit(c) || c == '_';
 }
+
+// Consumes the bytes from the reading position on, up to the end of the window, that
+// `keep` takes (never a line feed), as read_char would one by one, and returns them
+// as a view into the window. The readers take the runs of their tokens this way and
+// read the byte that ends a run, or the first one of the next window, with read_char.
+template <typename Keep>
+std::string_view take_run(Source& src, Keep keep) {
+    size_t at = src.pos - src.window_start;
+    if (at >= src.bytes.size()) return {};
+    const char* bytes = src.bytes.data() + at;
+    size_t available = src.bytes.size() - at;
+    size_t n = 0;
+    while (n < available && keep(static_cast<unsigned char>(bytes[n])))
+        ++n;
+    src.pos += n;
+    reader_state.column += static_cast<int>(n);
+    return {bytes, n};
+}
+
+// A word that lies in the window together with the byte after it: consumed as
+// read_word consumes it (that byte read and pushed back) and returned as a view into
+// the window, which stays valid until the next read. Otherwise nothing is consumed.
+bool word_in_window(Source& src, std::string_view& word) {
+    size_t at = src.pos - src.window_start;
+    const std::string& bytes = src.bytes;
+    if (at >= bytes.size() || !is_letter(static_cast<unsigned char>(bytes[at]))) return false;
+    size_t end = at + 1;
+    while (end < bytes.size() && is_word_char(static_cast<unsigned char>(bytes[end])))
+        ++end;
+    if (end == bytes.size()) return false;
+    ReaderState& r = reader_state;
+    src.pos += end - at;
+    r.column += static_cast<int>(end - at);
+    // A line feed read and pushed back leaves its trace in the column kept for it.
+    if (bytes[end] == '\n') r.column_before_newline = r.column;
+    word = std::string_view(bytes).substr(at, end - at);
+    return true;
+}
+
+} // namespace
 
 void skip_blank(Source& src) {
+    ReaderState& r = reader_state;
+    bool in_comment = false;
     for (;;) {
+        // The blanks and comments in the window, without a read per byte. The line
+        // feed that ends a comment is taken as a blank: it counts the same either way.
+        size_t at = src.pos - src.window_start;
+        const size_t size = src.bytes.size();
+        if (at < size) {
+            const char* bytes = src.bytes.data();
+            int column = r.column;
+            while (at < size) {
+                if (in_comment) {
+                    const void* line_feed = std::memchr(bytes + at, '\n', size - at);
+                    size_t end = line_feed ? static_cast<const char*>(line_feed) - bytes : size;
+                    column += static_cast<int>(end - at);
+                    at = end;
+                    if (!line_feed) break;
+                    in_comment = false;
+                    continue;
+                }
+                auto c = static_cast<unsigned char>(bytes[at]);
+                if (c == '\n') {
+                    r.column_before_newline = column;
+                    column = 1;
+                    ++r.line;
+                } else if (c == '#') {
+                    in_comment = true;
+                    ++column;
+                } else if (is_blank(c)) {
+                    ++column;
+                } else {
+                    src.pos = src.window_start + at;
+                    r.column = column;
+                    return;
+                }
+                ++at;
+            }
+            src.pos = src.window_start + at;
+            r.column = column;
+        }
+        // The window is used up: the next character the slow way, which reads the next
+        // window or finds the end of the file.
         int c = read_char(src);
+        if (in_comment) {
+            in_comment = c != '\n' && c != END_OF_FILE;
+            continue;
+        }
         if (is_blank(c)) continue;
         if (c == '#') {
-            do
-                c = read_char(src);
-            while (c != '\n' && c != END_OF_FILE);
+            in_comment = true;
             continue;
         }
         unread_char(c, src);
@@ -91,10 +160,12 @@ std::optional<std::string> read_word(Source& src) {
         unread_char(c, src);
         return std::nullopt;
     }
-    std::string word;
-    while (is_letter(c) || is_digit(c) || c == '_') {
-        word.push_back(static_cast<char>(c));
+    std::string word(1, static_cast<char>(c));
+    for (;;) {
+        word += take_run(src, is_word_char);
         c = read_char(src);
+        if (c == END_OF_FILE || !is_word_char(static_cast<unsigned char>(c))) break;
+        word.push_back(static_cast<char>(c));
     }
     unread_char(c, src);
     return word;
@@ -110,12 +181,16 @@ std::string read_value_bytes(Source& src) {
     int c = read_char(src);
     if (c == '"') {
         // Everything up to the closing quote, line breaks and '#' included.
-        while ((c = read_char(src)) != '"' && c != END_OF_FILE)
+        for (;;) {
+            value += take_run(src, [](unsigned char b) { return b != '"' && b != '\n'; });
+            c = read_char(src);
+            if (c == '"' || c == END_OF_FILE) return value;
             value.push_back(static_cast<char>(c));
-        return value;
+        }
     }
     unread_char(c, src);
     for (;;) {
+        value += take_run(src, [](unsigned char b) { return b != '\n' && b != '\r' && b != '#'; });
         c = read_char(src);
         if (c == END_OF_FILE || c == '\n') return value;
         if (c == '\r') {
@@ -192,11 +267,19 @@ int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
 
 KeywordId read_keyword(Source& src, KeywordTable table) {
     skip_blank(src);
-    std::optional<std::string> word = read_word(src);
-    if (!word) return KW_NONE;
+    // Most words are matched where they lie in the window, without a string of their own.
+    std::string_view word;
+    std::optional<std::string> read;
+    if (!word_in_window(src, word)) {
+        read = read_word(src);
+        if (!read) return KW_NONE;
+        word = *read;
+    }
     for (const Keyword& keyword : table)
-        if (keyword.text == *word) return keyword.id;
-    report_error("undefined keyword: %s", word->c_str());
+        if (keyword.text.size() == word.size() && keyword.text[0] == word[0] &&
+            keyword.text == word)
+            return keyword.id;
+    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
     return KW_UNDEFINED;
 }
 

@@ -145,8 +145,37 @@ struct Keyword {
 
 using KeywordTable = std::span<const Keyword>;
 
-int read_char(Source& src);
-void unread_char(int c, Source& src);
+// The next byte, or END_OF_FILE. Inline for the bytes already in the window; at its
+// end, read_char_refill reads the next window (or finds the end of the file).
+int read_char_refill(Source& src);
+inline int read_char(Source& src) {
+    // Unsigned: a position before the window wraps to a large offset as well.
+    size_t at = src.pos - src.window_start;
+    if (at >= src.bytes.size()) [[unlikely]]
+        return read_char_refill(src);
+    int c = static_cast<unsigned char>(src.bytes[at]);
+    ++src.pos;
+    ReaderState& r = reader_state;
+    if (c == '\n') {
+        r.column_before_newline = r.column;
+        r.column = 1;
+        ++r.line;
+    } else {
+        ++r.column;
+    }
+    return c;
+}
+
+inline void unread_char(int c, Source& src) {
+    ReaderState& r = reader_state;
+    // The end of the file is not a byte: pushing it back leaves the position alone.
+    if (c != END_OF_FILE && src.pos > 0) --src.pos;
+    if (--r.column <= 0) {
+        --r.line;
+        r.column = r.column_before_newline;
+    }
+}
+
 // Blanks and comments.
 void skip_blank(Source& src);
 // A word, or none (nothing consumed) when the next character is not a letter.

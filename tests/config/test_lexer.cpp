@@ -7,6 +7,9 @@
 #include "config/catalogue.h"
 #include "config/config_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -209,6 +212,75 @@ TEST(Lexer, SavedPositionsRestoreOffsetLineAndColumn) {
     EXPECT_EQ(read_word(src), "two");
     EXPECT_EQ(reader_state.line, 2);
     EXPECT_EQ(reader_state.column, 6);
+}
+
+// Every reader takes its token the same way whether the source holds all its bytes or
+// a window of a file that ends anywhere in the token: the results, the reader state
+// after each read and the messages are those of the whole text, for windows of every
+// size from one byte up, and also after going back to a position in an earlier window.
+TEST(Lexer, EveryWindowSizeReadsTheSameTokens) {
+    const std::string text =
+        "theme x\n# a comment to the end of its line\n  title  Klondike  # after a value\n"
+        "\"quoted # value\nover two lines\" 12x -7 3+2 4+ +5\r\nvalue_with_cr\rnext {\n"
+        "a_word_that_is_longer_than_the_smallest_windows_0123456789\n\t\v\f utf8 "
+        "\xc3\xa9t\xc3\xa9 Game}\n   \n# a comment at the end of the file";
+    // One step of every reader in turn, each written down with the state it leaves.
+    auto transcript = [&](Source& src) {
+        std::string out;
+        auto note = [&](const std::string& what) {
+            out += what + "@" + std::to_string(reader_state.line) + ":" +
+                   std::to_string(reader_state.column) + "/" +
+                   std::to_string(reader_state.column_before_newline) + " ";
+        };
+        std::optional<std::string> name;
+        SourcePosition start = save_position(src);
+        bool went_back = false;
+        testing::internal::CaptureStdout();
+        for (int step = 0; step < 200; ++step) {
+            note("kw:" + std::to_string(read_keyword(src, test_table)));
+            note(value(src));
+            note(integer(src));
+            note(word(src));
+            skip_blank(src);
+            note("skip");
+            note("offset:" + std::to_string(read_offset(src, 3)));
+            note("expect:" + std::to_string(expect_char('{', src)));
+            note("or:" + std::to_string(read_int_or_word(src, name)) + name.value_or("-"));
+            if (step == 3 && !went_back) {
+                went_back = restore_position(src, start);
+                note("back");
+            }
+            int c = read_char(src);
+            note("char:" + std::to_string(c));
+            if (c == END_OF_FILE) break;
+        }
+        return out + testing::internal::GetCapturedStdout();
+    };
+    Source whole = make_source(text);
+    const std::string expected = transcript(whole);
+    EXPECT_NE(expected.find("value:quoted # value\nover two lines"), std::string::npos);
+    EXPECT_NE(expected.find("1:6: error: undefined keyword: theme"), std::string::npos);
+    EXPECT_NE(expected.find("char:-1"), std::string::npos); // read to the end
+
+    testing_support::TempDir dir;
+    // Besides the text above: keywords that a line feed or the end of the file ends.
+    for (const std::string& source : {text, std::string("title\nname\n\nutf8")}) {
+        Source in_memory = make_source(source);
+        const std::string reference = transcript(in_memory);
+        std::string path = dir.write("windows", source);
+        for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{13},
+                              size_t{64}, SOURCE_WINDOW}) {
+            SCOPED_TRACE("window of " + std::to_string(window) + " bytes");
+            int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            Source src = make_source("");
+            src.fd = fd;
+            src.file_size = source.size();
+            src.window = window;
+            EXPECT_EQ(transcript(src), reference);
+            close(fd);
+        }
+    }
 }
 
 } // namespace
