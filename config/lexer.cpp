@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -96,7 +97,30 @@ bool word_in_window(Source& src, std::string_view& word) {
 
 } // namespace
 
-void skip_blank(Source& src) {
+namespace {
+
+// The end of the run of spaces that starts at bytes[at], the most common blanks (the
+// indentation of every line), looked at eight bytes at a time.
+size_t skip_spaces(const char* bytes, size_t at, size_t size) {
+    constexpr uint64_t spaces = 0x2020202020202020;
+    while (size - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if (uint64_t other = word ^ spaces) {
+            int bits = std::endian::native == std::endian::little ? std::countr_zero(other)
+                                                                  : std::countl_zero(other);
+            return at + static_cast<size_t>(bits / 8);
+        }
+        at += 8;
+    }
+    while (at < size && bytes[at] == ' ')
+        ++at;
+    return at;
+}
+
+} // namespace
+
+void skip_blank_run(Source& src) {
     ReaderState& r = reader_state;
     bool in_comment = false;
     for (;;) {
@@ -106,36 +130,37 @@ void skip_blank(Source& src) {
         const size_t size = src.bytes.size();
         if (at < size) {
             const char* bytes = src.bytes.data();
-            int column = r.column;
+            size_t from = at; // the byte in the reader state's column
+            bool stopped = false;
             while (at < size) {
                 if (in_comment) {
                     const void* line_feed = std::memchr(bytes + at, '\n', size - at);
-                    size_t end = line_feed ? static_cast<const char*>(line_feed) - bytes : size;
-                    column += static_cast<int>(end - at);
-                    at = end;
-                    if (!line_feed) break;
+                    if (!line_feed) {
+                        at = size;
+                        break;
+                    }
+                    at = static_cast<size_t>(static_cast<const char*>(line_feed) - bytes);
                     in_comment = false;
-                    continue;
                 }
-                auto c = static_cast<unsigned char>(bytes[at]);
+                at = skip_spaces(bytes, at, size);
+                if (at == size) break;
+                char c = bytes[at];
                 if (c == '\n') {
-                    r.column_before_newline = column;
-                    column = 1;
+                    r.column_before_newline = r.column + static_cast<int>(at - from);
+                    r.column = 1;
                     ++r.line;
+                    from = at + 1;
                 } else if (c == '#') {
                     in_comment = true;
-                    ++column;
-                } else if (is_blank(c)) {
-                    ++column;
-                } else {
-                    src.pos = src.window_start + at;
-                    r.column = column;
-                    return;
+                } else if (!is_blank(static_cast<unsigned char>(c))) {
+                    stopped = true;
+                    break;
                 }
                 ++at;
             }
+            r.column += static_cast<int>(at - from);
             src.pos = src.window_start + at;
-            r.column = column;
+            if (stopped) return;
         }
         // The window is used up: the next character the slow way, which reads the next
         // window or finds the end of the file.

@@ -176,8 +176,23 @@ inline void unread_char(int c, Source& src) {
     }
 }
 
-// Blanks and comments.
-void skip_blank(Source& src);
+// Blanks and comments. Inline where there are none, or a single space, before a byte
+// in the window; the rest is skipped by skip_blank_run.
+void skip_blank_run(Source& src);
+inline void skip_blank(Source& src) {
+    size_t at = src.pos - src.window_start;
+    if (at + 1 < src.bytes.size()) {
+        auto c = static_cast<unsigned char>(src.bytes[at]);
+        if (!is_blank(c) && c != '#') return;
+        auto next = static_cast<unsigned char>(src.bytes[at + 1]);
+        if (c == ' ' && !is_blank(next) && next != '#') {
+            ++src.pos;
+            ++reader_state.column;
+            return;
+        }
+    }
+    skip_blank_run(src);
+}
 // A word, or none (nothing consumed) when the next character is not a letter.
 std::optional<std::string> read_word(Source& src);
 // Blanks and comments, then a quoted value or a line value. A NUL byte ends the text
