@@ -123,8 +123,10 @@ constexpr RuleWord<MoveGroup> move_group_words[] = {
 template <typename Value, size_t N>
 Value parse_rule_word(Source& src, const RuleWord<Value> (&words)[N], Value fallback) {
     std::string v = read_value(src);
+    // Most rule words are a letter or two: the first byte rules out most of them.
     for (const RuleWord<Value>& w : words)
-        if (w.word == v) return w.value;
+        if (w.word.size() == v.size() && (v.empty() || w.word[0] == v[0]) && w.word == v)
+            return w.value;
     return fallback;
 }
 
