@@ -27,6 +27,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qarn {
 
@@ -67,6 +68,22 @@ struct MouseEvent {
     bool right_click = false; // BUTTON3_CLICKED
 };
 
+// The columns [first, last) of one screen row that output has reached.
+struct WrittenSpan {
+    int first = 0;
+    int last = 0;
+};
+
+// Where output has gone since the screen was last erased or cleared, row by row, so
+// that term_erase blanks only that and costs what the table covers, not what the
+// terminal holds. Not known (a fresh layer, or a screen of another size than it was
+// made for), the whole screen is erased.
+struct WrittenArea {
+    bool known = false;
+    int rows = 0, cols = 0; // the size of the screen it was made for
+    std::vector<WrittenSpan> spans; // one per row; empty where first >= last
+};
+
 // The layer's own state. Tests may reset it.
 struct TerminalState {
     bool cut = false;               // output reached the right edge; the rest of the row drops
@@ -76,6 +93,7 @@ struct TerminalState {
     bool no_delay = false;          // term_nodelay is on
     int failed_reads = 0;           // blocking reads in a row that returned no key
     bool repaint_on_erase = false;  // term_erase repaints all (the benchmark's comparison)
+    WrittenArea written;
 };
 
 extern TerminalState terminal_state;
@@ -133,6 +151,9 @@ bool term_move(int64_t row, int64_t col);
 
 // Whole-screen operations.
 void term_clear(); // erases the screen and repaints it completely at the next refresh
+// Erases the screen: the cells then hold the background, as after werase, but only
+// the cells written since the last erase or clear are blanked, so that what the next
+// refresh compares and sends grows with what was drawn, not with the terminal.
 void term_erase();
 void term_clear_to_eol(); // erases from the cursor to the end of its row
 void term_refresh();
