@@ -241,12 +241,70 @@ std::string read_value(Source& src) {
     return value;
 }
 
+std::string_view read_value_view(Source& src, std::string& storage) {
+    skip_blank(src);
+    // A line value that ends in the window with a line feed or a '#'; quoted values, and
+    // values that a carriage return or the window's end stops, are read the usual way.
+    size_t at = src.pos - src.window_start;
+    const size_t size = src.bytes.size();
+    if (at < size && src.bytes[at] != '"') {
+        const char* bytes = src.bytes.data();
+        size_t end = at;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != '#')
+            ++end;
+        if (end < size && bytes[end] != '\r') {
+            ReaderState& r = reader_state;
+            std::string_view value(bytes + at, end - at);
+            r.column += static_cast<int>(end - at);
+            src.pos += end - at;
+            if (bytes[end] == '\n') { // consumed; a '#' is left for the next reader
+                r.column_before_newline = r.column;
+                r.column = 1;
+                ++r.line;
+                ++src.pos;
+            }
+            return value.substr(0, value.find('\0'));
+        }
+    }
+    storage = read_value(src);
+    return storage;
+}
+
 void replace_string(std::optional<std::string>& field, Source& src) {
     field = read_value(src);
 }
 
+namespace {
+
+// 16-bit arithmetic that wraps without any check.
+int16_t signed_value(uint16_t value, bool negative) {
+    return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
+}
+
+} // namespace
+
 int16_t read_int(Source& src) {
     skip_blank(src);
+    // A number that lies in the window with the byte after it: taken there, consumed as
+    // below (that byte read and pushed back).
+    size_t at = src.pos - src.window_start;
+    const size_t size = src.bytes.size();
+    if (at < size) {
+        const char* bytes = src.bytes.data();
+        size_t end = at + (bytes[at] == '-');
+        if (end < size && is_digit(static_cast<unsigned char>(bytes[end]))) {
+            uint16_t value = 0;
+            for (; end < size && is_digit(static_cast<unsigned char>(bytes[end])); ++end)
+                value = static_cast<uint16_t>(value * 10 + (bytes[end] - '0'));
+            if (end < size) {
+                ReaderState& r = reader_state;
+                r.column += static_cast<int>(end - at);
+                src.pos += end - at;
+                if (bytes[end] == '\n') r.column_before_newline = r.column;
+                return signed_value(value, bytes[at] == '-');
+            }
+        }
+    }
     bool negative = false;
     int c = read_char(src);
     if (c == '-') {
@@ -257,14 +315,13 @@ int16_t read_int(Source& src) {
         unread_char(c, src); // a '-' that was read stays consumed
         return 0;
     }
-    // 16-bit arithmetic that wraps without any check.
     uint16_t value = 0;
     while (is_digit(c)) {
         value = static_cast<uint16_t>(value * 10 + (c - '0'));
         c = read_char(src);
     }
     unread_char(c, src);
-    return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
+    return signed_value(value, negative);
 }
 
 int16_t read_offset(Source& src, int16_t k) {
@@ -290,19 +347,41 @@ int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
     return -1;
 }
 
+namespace {
+
+// word_prefix of a word with `available` bytes readable from its start: one load when
+// there are eight.
+uint64_t word_prefix_in(std::string_view word, size_t available) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (available >= 8) {
+            uint64_t bytes;
+            std::memcpy(&bytes, word.data(), 8);
+            return word.size() >= 8 ? bytes : bytes & ((uint64_t{1} << (8 * word.size())) - 1);
+        }
+    }
+    return word_prefix(word);
+}
+
+} // namespace
+
 KeywordId read_keyword(Source& src, KeywordTable table) {
     skip_blank(src);
     // Most words are matched where they lie in the window, without a string of their own.
     std::string_view word;
     std::optional<std::string> read;
-    if (!word_in_window(src, word)) {
+    size_t available = 0;
+    if (word_in_window(src, word)) {
+        available = static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data());
+    } else {
         read = read_word(src);
         if (!read) return KW_NONE;
         word = *read;
     }
+    // The first eight bytes and the length rule out the other keywords at once.
+    const uint64_t prefix = word_prefix_in(word, available);
     for (const Keyword& keyword : table)
-        if (keyword.text.size() == word.size() && keyword.text[0] == word[0] &&
-            keyword.text == word)
+        if (keyword.prefix == prefix && keyword.text.size() == word.size() &&
+            (word.size() <= 8 || keyword.text.substr(8) == word.substr(8)))
             return keyword.id;
     report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
     return KW_UNDEFINED;

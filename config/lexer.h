@@ -138,9 +138,21 @@ enum KeywordId : uint8_t {
     KW_SHOW_MENU
 };
 
+// The first eight bytes of a word, zero-padded, as one number: keywords are told apart
+// by it, and by their length, before their bytes are compared.
+constexpr uint64_t word_prefix(std::string_view word) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < word.size() && i < 8; ++i)
+        prefix |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+    return prefix;
+}
+
 struct Keyword {
     std::string_view text;
     KeywordId id;
+    uint64_t prefix; // word_prefix(text)
+    constexpr Keyword(std::string_view keyword, KeywordId keyword_id)
+        : text(keyword), id(keyword_id), prefix(word_prefix(keyword)) {}
 };
 
 using KeywordTable = std::span<const Keyword>;
@@ -198,6 +210,9 @@ std::optional<std::string> read_word(Source& src);
 // Blanks and comments, then a quoted value or a line value. A NUL byte ends the text
 // kept: the value is read to its end, and only the bytes before the NUL are returned.
 std::string read_value(Source& src);
+// read_value as a view: into the window when the value and the byte that ends it lie
+// there (valid until the next read), otherwise into storage, which then holds it.
+std::string_view read_value_view(Source& src, std::string& storage);
 void replace_string(std::optional<std::string>& field, Source& src);
 // Blanks and comments, then an optionally negative integer; 0 when no digit follows.
 int16_t read_int(Source& src);

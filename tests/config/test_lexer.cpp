@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qarn {
 namespace {
@@ -217,14 +218,35 @@ TEST(Lexer, SavedPositionsRestoreOffsetLineAndColumn) {
 // Every reader takes its token the same way whether the source holds all its bytes or
 // a window of a file that ends anywhere in the token: the results, the reader state
 // after each read and the messages are those of the whole text, for windows of every
-// size from one byte up, and also after going back to a position in an earlier window.
+// size from one byte up. Each reader runs over the whole text, a character read after
+// each of its reads, from a position restored at the start (in an earlier window).
 TEST(Lexer, EveryWindowSizeReadsTheSameTokens) {
+    using namespace std::string_literals;
     const std::string text =
         "theme x\n# a comment to the end of its line\n  title  Klondike  # after a value\n"
         "\"quoted # value\nover two lines\" 12x -7 3+2 4+ +5\r\nvalue_with_cr\rnext {\n"
         "a_word_that_is_longer_than_the_smallest_windows_0123456789\n\t\v\f utf8 "
-        "\xc3\xa9t\xc3\xa9 Game}\n   \n# a comment at the end of the file";
-    // One step of every reader in turn, each written down with the state it leaves.
+        "\xc3\xa9t\xc3\xa9 Game}\n42\n-7\nname a\0b\n   \n# a comment at the end of the file"s;
+    std::optional<std::string> name;
+    std::string storage;
+    const std::vector<Reader> readers = {
+        [](Source& s) { return "kw:" + std::to_string(read_keyword(s, test_table)); },
+        value,
+        [&](Source& s) { return "view:" + std::string(read_value_view(s, storage)); },
+        integer,
+        word,
+        [](Source& s) {
+            skip_blank(s);
+            return std::string("skip");
+        },
+        [](Source& s) { return "offset:" + std::to_string(read_offset(s, 3)); },
+        [](Source& s) { return "expect:" + std::to_string(expect_char('{', s)); },
+        [&](Source& s) {
+            return "or:" + std::to_string(read_int_or_word(s, name)) + name.value_or("-");
+        },
+    };
+    // Every reader in turn over the source, each read written down with the state it
+    // leaves, then the messages.
     auto transcript = [&](Source& src) {
         std::string out;
         auto note = [&](const std::string& what) {
@@ -232,41 +254,36 @@ TEST(Lexer, EveryWindowSizeReadsTheSameTokens) {
                    std::to_string(reader_state.column) + "/" +
                    std::to_string(reader_state.column_before_newline) + " ";
         };
-        std::optional<std::string> name;
         SourcePosition start = save_position(src);
-        bool went_back = false;
+        name.reset();
         testing::internal::CaptureStdout();
-        for (int step = 0; step < 200; ++step) {
-            note("kw:" + std::to_string(read_keyword(src, test_table)));
-            note(value(src));
-            note(integer(src));
-            note(word(src));
-            skip_blank(src);
-            note("skip");
-            note("offset:" + std::to_string(read_offset(src, 3)));
-            note("expect:" + std::to_string(expect_char('{', src)));
-            note("or:" + std::to_string(read_int_or_word(src, name)) + name.value_or("-"));
-            if (step == 3 && !went_back) {
-                went_back = restore_position(src, start);
-                note("back");
+        for (const Reader& reader : readers) {
+            restore_position(src, start);
+            for (int step = 0; step < 500; ++step) {
+                note(reader(src));
+                int c = read_char(src);
+                note("char:" + std::to_string(c));
+                if (c == END_OF_FILE) break;
             }
-            int c = read_char(src);
-            note("char:" + std::to_string(c));
-            if (c == END_OF_FILE) break;
         }
         return out + testing::internal::GetCapturedStdout();
     };
-    Source whole = make_source(text);
-    const std::string expected = transcript(whole);
-    EXPECT_NE(expected.find("value:quoted # value\nover two lines"), std::string::npos);
-    EXPECT_NE(expected.find("1:6: error: undefined keyword: theme"), std::string::npos);
-    EXPECT_NE(expected.find("char:-1"), std::string::npos); // read to the end
-
+    // Besides the text above: keywords that a line feed or the end of the file ends, and
+    // quoted values with line breaks, then open to the end of the file.
+    const std::string quoted = "\"quoted # value\nover two lines\" rest\n\"open to the end";
     testing_support::TempDir dir;
-    // Besides the text above: keywords that a line feed or the end of the file ends.
-    for (const std::string& source : {text, std::string("title\nname\n\nutf8")}) {
+    for (const std::string& source : {text, std::string("title\nname\n\nutf8"), quoted}) {
         Source in_memory = make_source(source);
         const std::string reference = transcript(in_memory);
+        if (source == text) {
+            EXPECT_NE(reference.find("1:6: error: undefined keyword: theme"), std::string::npos);
+            EXPECT_NE(reference.find("int:42@"), std::string::npos);
+            EXPECT_NE(reference.find("view:ame a@12:1"), std::string::npos); // up to the NUL
+        }
+        if (source == quoted) {
+            EXPECT_NE(reference.find("value:quoted # value\nover two lines@2:16"),
+                      std::string::npos);
+        }
         std::string path = dir.write("windows", source);
         for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{13},
                               size_t{64}, SOURCE_WINDOW}) {
