@@ -1,10 +1,11 @@
 // Reading the configuration: `qarn -l` over a game directory of 10,000 files and
 // `qarn -T` over a theme directory of 1,000 files, against read_floor, a bare C program
 // that reads the same files and splits them into words. The files are the bundled
-// games and themes, copied in turn with a name of their own each. Both are whole
-// processes, run in turn with their output thrown away: the figure is the processor
-// time (user and system) of each run, as the kernel counts it, the median of paired
-// runs, and its ratio against the floor. Usage: read_bench [pairs]
+// games and themes, copied in turn with a name of their own each; qarn reads every one
+// and lists as many as one run keeps (MAX_GAMES, with one message for the rest). Both
+// are whole processes, run in turn with their output thrown away: the figure is the
+// processor time (user and system) of each run, as the kernel counts it, the median of
+// paired runs, and its ratio against the floor. Usage: read_bench [pairs]
 #include <dirent.h>
 #include <sys/stat.h>
 
