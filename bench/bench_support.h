@@ -81,6 +81,16 @@ inline ProcessFigures wait_for_process(pid_t pid) {
     return figures;
 }
 
+// In a child process: becomes the program args[0] with its arguments, or ends.
+[[noreturn]] inline void exec_program(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 // Runs a program with its standard input from /dev/null and its output (standard
 // output and error) to output_path, and waits for it.
 inline ProcessFigures run_process(const std::vector<std::string>& args,
@@ -94,12 +104,7 @@ inline ProcessFigures run_process(const std::vector<std::string>& args,
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        exec_program(args);
     }
     if (pid < 0) return ProcessFigures{0, 0, -1};
     return wait_for_process(pid);

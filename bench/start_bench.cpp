@@ -63,12 +63,7 @@ ProcessFigures run_on_terminal(const std::vector<std::string>& args) {
     if (pid == 0) {
         setenv("TERM", "xterm-256color", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        bench::exec_program(args);
     }
     if (pid < 0) return ProcessFigures{0, 0, -1};
     bool written = false;
