@@ -193,7 +193,7 @@ inline void unread_char(int c, Source& src) {
 void skip_blank_run(Source& src);
 inline void skip_blank(Source& src) {
     size_t at = src.pos - src.window_start;
-    if (at + 1 < src.bytes.size()) {
+    if (at < src.bytes.size() && src.bytes.size() - at > 1) {
         auto c = static_cast<unsigned char>(src.bytes[at]);
         if (!is_blank(c) && c != '#') return;
         auto next = static_cast<unsigned char>(src.bytes[at + 1]);

@@ -300,6 +300,53 @@ TEST(Lexer, EveryWindowSizeReadsTheSameTokens) {
     }
 }
 
+// A position restored to anywhere before the window, the byte just before it included,
+// is read from there: every reader finds there what the whole text has (a position a
+// byte before the window was once taken as inside it).
+TEST(Lexer, RestoredPositionsBeforeTheWindowAreReadFromThere) {
+    const std::string text = "a  b\n  # c\n name\t7 x";
+    testing_support::TempDir dir;
+    std::string path = dir.write("back", text);
+    // What skip_blank and read_keyword leave from a position, with the state after.
+    auto from = [](Source& src, const SourcePosition& position) {
+        restore_position(src, position);
+        skip_blank(src);
+        std::string out = std::to_string(src.pos) + "@" + std::to_string(reader_state.line) +
+                          ":" + std::to_string(reader_state.column);
+        restore_position(src, position);
+        out += " kw:" + std::to_string(read_keyword(src, test_table)) + "@" +
+               std::to_string(src.pos) + ":" + std::to_string(reader_state.column);
+        return out;
+    };
+    testing::internal::CaptureStdout();
+    for (size_t window : {size_t{1}, size_t{2}, size_t{3}}) {
+        for (size_t offset = 0; offset < text.size(); ++offset) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", offset " + std::to_string(offset));
+            Source whole = make_source(text);
+            while (whole.pos < offset)
+                read_char(whole);
+            SourcePosition position = save_position(whole);
+            std::string expected = from(whole, position);
+
+            int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            Source src = make_source("");
+            src.fd = fd;
+            src.file_size = text.size();
+            src.window = window;
+            while (src.pos < offset)
+                read_char(src);
+            position = save_position(src);
+            // On past the window that holds the position, then back to it.
+            while (src.window_start <= offset && read_char(src) != END_OF_FILE) {
+            }
+            EXPECT_EQ(from(src, position), expected);
+            close(fd);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+}
+
 } // namespace
 } // namespace qarn
 
