@@ -175,8 +175,9 @@ bool dump_first_frame(const char* dump_path, const char* keys_path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int pairs = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (pairs <= 0) pairs = 20;
+    // A run takes a few milliseconds: many pairs steady the medians on a busy machine.
+    int pairs = argc > 1 ? std::atoi(argv[1]) : 100;
+    if (pairs <= 0) pairs = 100;
     std::setlocale(LC_ALL, "C.UTF-8");
     char dir[] = "/tmp/qarn-start-bench.XXXXXX";
     if (!mkdtemp(dir)) {
