@@ -73,21 +73,20 @@ uint16_t winnable_seed(const GameRule& game, uint16_t seed, bool asked) {
 
 } // namespace
 
-void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
-    if (theme->utf8) {
+void prepare_theme(Theme& theme) {
+    if (theme.utf8) {
         std::printf("Converting UTF8 theme\n");
-        convert_theme_utf8(*theme);
+        convert_theme_utf8(theme);
     }
-    if (settings.show_menu && theme->y_margin < 2) theme->y_margin = 2;
-    std::fflush(stdout);
+    if (settings.show_menu && theme.y_margin < 2) theme.y_margin = 2;
+}
 
-    std::setlocale(LC_ALL, "");
-    term_init();
+void set_up_game_screen(Theme& theme, bool colors) {
     // A terminal without colours is treated like -m: no palette or pair work.
     colors = colors && term_start_colors();
     game_start_state.colors = colors;
     if (colors)
-        setup_theme_colors(*theme);
+        setup_theme_colors(theme);
     else
         setup_mono_attributes();
     term_raw();
@@ -97,6 +96,15 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
     term_noecho();
     term_enable_mouse_clicks();
     term_set_escdelay(25);
+}
+
+void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
+    prepare_theme(*theme);
+    std::fflush(stdout);
+
+    std::setlocale(LC_ALL, "");
+    term_init();
+    set_up_game_screen(*theme, colors);
 
     bool asked = game_start_state.seed_asked;
     bool replay = false;
@@ -117,7 +125,7 @@ void run_game(GameRule* game, Theme* theme, bool colors, uint16_t seed) {
                                          game_start_state.games_started);
     }
 
-    if (colors) restore_theme_colors(*theme);
+    if (game_start_state.colors) restore_theme_colors(*theme);
     term_end();
 }
 

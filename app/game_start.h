@@ -22,6 +22,13 @@ struct GameStartState {
 extern GameStartState game_start_state;
 void reset_game_start_state();
 
+// The first steps of run_game, for callers that open a screen of their own (the
+// benchmarks): the theme's UTF-8 text converted once ("Converting UTF8 theme" on
+// standard output) and its top margin raised below a shown menu bar; then, on the open
+// screen, the colours (when asked for and the terminal has them) and the input modes.
+void prepare_theme(Theme& theme);
+void set_up_game_screen(Theme& theme, bool colors);
+
 // Plays deals of `game` in `theme` until the player quits; the first deal is
 // shuffled from `seed`, every later one from the clock, except that a replay deals
 // the seed of the deal before. With winnable_only set, each new deal is the first

@@ -58,7 +58,8 @@ void clear_selection() {
 }
 
 // After a successful change of the table: the next frame draws it afresh (only the
-// cells that changed reach the terminal) and the victory check runs.
+// cells that changed reach the terminal, and only what the table covered is erased)
+// and the victory check runs.
 void table_changed(Deal& deal) {
     term_erase();
     deal.loop.check_pending = true;
@@ -487,8 +488,10 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
             if (std::optional<PlayResult> end = menu_result(deal, result)) return *end;
             continue;
         }
-        term_refresh();
+        // The cursor goes to its place before the one refresh of the key, so that a
+        // key that only moves it costs one short write.
         if (!settings.alt_cursor) place_terminal_cursor(**theme);
+        term_refresh();
         if (loop.check_pending) {
             if (!loop.started) {
                 loop.started = true;

@@ -53,4 +53,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6")
 endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+# A Debian package uses the system's shared C++ runtime, which gets its security
+# updates: cpack refuses to package programs that have it built in.
+if(QARN_STATIC_RUNTIME_IN_USE)
+  set(QARN_CPACK_CONFIG ${CMAKE_BINARY_DIR}/installed/cpack_config.cmake)
+  file(WRITE ${QARN_CPACK_CONFIG}
+       "cmake_policy(SET CMP0054 NEW)\n"
+       "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
+       "  message(FATAL_ERROR \"The Debian package uses the shared C++ runtime: configure \"\n"
+       "    \"this build with -DQARN_STATIC_CXX_RUNTIME=OFF and build it again.\")\n"
+       "endif()\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${QARN_CPACK_CONFIG})
+endif()
 include(CPack)

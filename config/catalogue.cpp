@@ -154,17 +154,19 @@ const std::vector<Theme*>& list_themes() {
 void load_directory(const std::string& path) {
     DIR* dir = opendir(path.c_str());
     if (!dir) return;
-    std::vector<std::string> names;
+    // Each name with whether the listing says it is a regular file, which spares a
+    // stat for most entries (links and filesystems that do not say are looked at).
+    std::vector<std::pair<std::string, bool>> names;
     while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name, entry->d_type == DT_REG);
     closedir(dir);
     // Byte order, so that listings and shadowing do not depend on the filesystem.
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const auto& [name, regular] : names) {
         std::string file = path_join(path, name);
         struct stat info;
-        if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        read_config_file(file, ConfigRole::definitions);
+        if (!regular && (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) continue;
+        read_checked_config_file(file, ConfigRole::definitions);
     }
 }
 

@@ -155,12 +155,14 @@ struct OpenFile {
 };
 
 // Opens a regular file for reading without waiting on it: something else is refused
-// before it is opened (stat), and again after (fstat) in case it was swapped meanwhile.
-// Returns the reason for a refusal or failure, or null with file and size set.
-const char* open_regular_file(const std::string& path, OpenFile& file, uint64_t& size) {
+// before it is opened (stat, unless the caller has just looked), and again after
+// (fstat) in case it was swapped meanwhile. Returns the reason for a refusal or
+// failure, or null with file and size set.
+const char* open_regular_file(const std::string& path, bool checked, OpenFile& file,
+                              uint64_t& size) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (const char* refusal = refusal_for(info)) return refusal;
+    if (!checked && stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (const char* refusal = checked ? nullptr : refusal_for(info)) return refusal;
     file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file.fd < 0) return std::strerror(errno);
     if (fstat(file.fd, &info) != 0) return std::strerror(errno);
@@ -243,13 +245,11 @@ bool read_source(const std::string& path, const std::string& dir, Source src, Co
     return !failed;
 }
 
-} // namespace
-
-bool read_config_file(const std::string& path, ConfigRole role) {
+bool read_file(const std::string& path, ConfigRole role, bool checked) {
     if (refuse_nesting(path)) return true;
     OpenFile file;
     uint64_t size = 0;
-    const char* failure = open_regular_file(path, file, size);
+    const char* failure = open_regular_file(path, checked, file, size);
     if (!failure && !claim_lexed_bytes(size)) failure = MSG_TOO_MUCH_CONFIGURATION;
     if (failure) {
         report_error("%s: error: %s", path.c_str(), failure);
@@ -259,8 +259,20 @@ bool read_config_file(const std::string& path, ConfigRole role) {
     src.fd = file.fd;
     src.file_size = static_cast<size_t>(size);
     // A file that is a link names paths from where the file really is, as a copy of
-    // it there would, and the settings saved through the link are written there.
-    return read_source(path, dir_part(link_target(path)), std::move(src), role);
+    // it there would, and the settings saved through the link are written there. A
+    // file of definitions names no paths: it is spared the look at the link.
+    std::string dir = role == ConfigRole::definitions ? dir_part(path) : dir_part(link_target(path));
+    return read_source(path, dir, std::move(src), role);
+}
+
+} // namespace
+
+bool read_config_file(const std::string& path, ConfigRole role) {
+    return read_file(path, role, false);
+}
+
+bool read_checked_config_file(const std::string& path, ConfigRole role) {
+    return read_file(path, role, true);
 }
 
 bool read_config_text(const std::string& path, std::string text, ConfigRole role) {

@@ -61,6 +61,11 @@ enum class ConfigRole : uint8_t { configuration, definitions };
 // Relative paths in it are taken against its directory: for a symbolic link, the
 // directory of the file it points to.
 bool read_config_file(const std::string& path, ConfigRole role = ConfigRole::configuration);
+// read_config_file for a file that the caller has just seen to be a regular file (in
+// its directory's listing): it is opened without another look first, and refused
+// after the open if it is not a regular file by then.
+bool read_checked_config_file(const std::string& path,
+                              ConfigRole role = ConfigRole::configuration);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text,
                       ConfigRole role = ConfigRole::configuration);

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -107,6 +108,97 @@ void release_standard_output() {
     // screen_out stays open: the curses screen keeps writing to it if it is resumed.
 }
 
+// A fresh record of where output goes, for a screen that holds only its background.
+void start_written_area() {
+    WrittenArea& area = terminal_state.written;
+    area.known = true;
+    area.rows = getmaxy(stdscr);
+    area.cols = getmaxx(stdscr);
+    area.spans.assign(static_cast<size_t>(std::max(area.rows, 0)), WrittenSpan{});
+}
+
+// Records the cells [col, col + width) of a row as written.
+void note_written(int row, int col, int width) {
+    WrittenArea& area = terminal_state.written;
+    if (!area.known || row < 0 || row >= area.rows || area.cols != getmaxx(stdscr)) {
+        area.known = false;
+        return;
+    }
+    WrittenSpan& span = area.spans[static_cast<size_t>(row)];
+    if (span.first >= span.last) {
+        span = {col, col + width};
+    } else {
+        span.first = std::min(span.first, col);
+        span.last = std::max(span.last, col + width);
+    }
+}
+
+// Blanks the written cells as werase would: each becomes the window's background.
+void erase_written_area() {
+    WrittenArea& area = terminal_state.written;
+    attr_t attributes;
+    short pair;
+    int colors;
+    wattr_get(stdscr, &attributes, &pair, &colors);
+    // A plain blank in plain attributes renders as the background itself.
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    cchar_t blank;
+    wchar_t space[2] = {L' ', L'\0'};
+    setcchar(&blank, space, A_NORMAL, 0, nullptr);
+    for (int row = 0; row < area.rows; ++row) {
+        WrittenSpan& span = area.spans[static_cast<size_t>(row)];
+        if (span.first < span.last)
+            mvwhline_set(stdscr, row, span.first, &blank, span.last - span.first);
+        span = WrittenSpan{};
+    }
+    wattr_set(stdscr, attributes, pair, &colors);
+    wmove(stdscr, 0, 0);
+}
+
+// True when the cell holds the window's background.
+bool is_background(int row, int col, const cchar_t& background) {
+    cchar_t cell;
+    wchar_t text[CCHARW_MAX + 1], background_text[CCHARW_MAX + 1];
+    attr_t attributes, background_attributes;
+    short pair, background_pair;
+    return mvwin_wch(stdscr, row, col, &cell) == OK &&
+           getcchar(&cell, text, &attributes, &pair, nullptr) != ERR &&
+           getcchar(&background, background_text, &background_attributes, &background_pair,
+                    nullptr) != ERR &&
+           std::wcscmp(text, background_text) == 0 && attributes == background_attributes &&
+           pair == background_pair;
+}
+
+// ncurses looks, at every refresh, for rows at the bottom of the screen that hold
+// nothing but blanks, so as to clear them with one erase to the end of the screen, and
+// compares every cell of them on the way: on a tall terminal whose lower part is empty
+// that search costs more than drawing the whole table. It compares with the cell in
+// the bottom right corner; a blank there that differs from the others in bold alone,
+// which a blank does not show, ends the search at the first cell of the last row.
+// Nothing is marked when that first cell holds something (the score line), which ends
+// the search as well.
+void mark_bottom_corner() {
+    int row = getmaxy(stdscr) - 1, col = getmaxx(stdscr) - 1;
+    if (row < 0 || col <= 0) return;
+    int cursor_row, cursor_col;
+    getyx(stdscr, cursor_row, cursor_col);
+    cchar_t background;
+    wgetbkgrnd(stdscr, &background);
+    if (is_background(row, 0, background) && is_background(row, col, background)) {
+        wchar_t text[CCHARW_MAX + 1];
+        attr_t attributes, window_attributes;
+        short pair, window_pair;
+        getcchar(&background, text, &attributes, &pair, nullptr);
+        cchar_t marked;
+        setcchar(&marked, text, attributes | A_BOLD, pair, nullptr);
+        wattr_get(stdscr, &window_attributes, &window_pair, nullptr);
+        wattr_set(stdscr, A_NORMAL, 0, nullptr);
+        mvwhline_set(stdscr, row, col, &marked, 1);
+        wattr_set(stdscr, window_attributes, window_pair, nullptr);
+    }
+    wmove(stdscr, cursor_row, cursor_col);
+}
+
 void cursor_moved() {
     terminal_state.cut = false;
     terminal_state.last_cell_written = false;
@@ -129,7 +221,10 @@ void write_cell(const cchar_t& cell, int width) {
         return;
     }
     wadd_wch(stdscr, &cell);
-    if (width > 0) ++terminal_state.cells_written;
+    if (width > 0) {
+        ++terminal_state.cells_written;
+        note_written(row, col, width);
+    }
     if (col + width == cols) {
         wmove(stdscr, row, cols - 1);
         terminal_state.cut = true;
@@ -351,6 +446,7 @@ void term_close_virtual() {
 
 void term_resize(int rows, int cols) {
     resize_term(rows, cols);
+    terminal_state.written.known = false;
 }
 
 void term_raw() {
@@ -496,6 +592,7 @@ bool term_move(int64_t row, int64_t col) {
 
 void term_clear() {
     wclear(stdscr);
+    start_written_area();
     cursor_moved();
 }
 
@@ -504,7 +601,13 @@ void term_erase() {
         term_clear();
         return;
     }
-    werase(stdscr);
+    const WrittenArea& area = terminal_state.written;
+    if (area.known && area.rows == getmaxy(stdscr) && area.cols == getmaxx(stdscr)) {
+        erase_written_area();
+    } else {
+        werase(stdscr);
+        start_written_area();
+    }
     cursor_moved();
 }
 void term_clear_to_eol() {
@@ -512,6 +615,7 @@ void term_clear_to_eol() {
 }
 
 void term_refresh() {
+    mark_bottom_corner();
     wrefresh(stdscr);
 }
 

@@ -72,6 +72,22 @@ struct MouseEvent {
     bool wheel_down = false;  // BUTTON5_PRESSED
 };
 
+// The columns [first, last) of one screen row that output has reached.
+struct WrittenSpan {
+    int first = 0;
+    int last = 0;
+};
+
+// Where output has gone since the screen was last erased or cleared, row by row, so
+// that term_erase blanks only that and costs what the table covers, not what the
+// terminal holds. Not known (a fresh layer, or a screen of another size than it was
+// made for), the whole screen is erased.
+struct WrittenArea {
+    bool known = false;
+    int rows = 0, cols = 0; // the size of the screen it was made for
+    std::vector<WrittenSpan> spans; // one per row; empty where first >= last
+};
+
 // The layer's own state. Tests may reset it.
 struct TerminalState {
     bool cut = false;               // output reached the right edge; the rest of the row drops
@@ -85,6 +101,7 @@ struct TerminalState {
     uint64_t bold_pairs = 0; // pairs 0-63 whose text is always bold (term_set_pair_bold)
     int pair = 0;            // the pair of term_set_pair
     bool bold = false;       // term_bold is on
+    WrittenArea written;
 };
 
 extern TerminalState terminal_state;
@@ -156,6 +173,9 @@ bool term_move(int64_t row, int64_t col);
 
 // Whole-screen operations.
 void term_clear(); // erases the screen and repaints it completely at the next refresh
+// Erases the screen: the cells then hold the background, as after werase, but only
+// the cells written since the last erase or clear are blanked, so that what the next
+// refresh compares and sends grows with what was drawn, not with the terminal.
 void term_erase();
 void term_clear_to_eol(); // erases from the cursor to the end of its row
 void term_refresh();

@@ -178,6 +178,108 @@ TEST_F(TerminalTest, ReportsSizeCursorAndCountsCells) {
     EXPECT_EQ(term_cols(), 100);
 }
 
+// Every cell of the screen as text with its pair and attributes, a row per line.
+std::string screen_cells() {
+    std::string out;
+    for (int row = 0; row < term_rows(); ++row) {
+        for (int col = 0; col < term_cols(); ++col)
+            out += cells_text(row, col, 1) + std::to_string(cell_pair(row, col)) +
+                   (cell_reverse(row, col) ? "r" : "") + (cell_bold(row, col) ? "b" : "") +
+                   (cell_line_drawing(row, col) ? "l" : "");
+        out += '\n';
+    }
+    return out;
+}
+
+// An erase blanks only what was written since the last one, and leaves every cell as
+// an erase of the whole screen does: the background where nothing is drawn again,
+// whatever was there (colours, reverse and bold, line drawing, a wide character, a
+// row cut at the right edge), and the cursor in the top left corner.
+TEST_F(TerminalTest, AnEraseLeavesWhatAWholeEraseLeaves) {
+    auto first = [] {
+        term_set_pair(PAIR_RED);
+        term_reverse(true);
+        term_put_at(2, 3, "\xDA\xC4\xBF selected");
+        term_reverse(false);
+        term_bold(true);
+        term_put_utf8_at(0, 10, "Unbound key: \xE6\xBC\xA2");
+        term_bold(false);
+        term_set_pair(PAIR_BACK);
+        term_put_at(24, 70, "cut at the right edge");
+        term_put_at(10, 0, "two\nlines\tand a tab");
+        term_move(20, 40);
+        term_put_box(BoxChar::ul_corner);
+        term_put_box(BoxChar::hline);
+    };
+    auto second = [] {
+        term_set_pair(PAIR_BLACK);
+        term_put_at(2, 5, "\xC4");
+        term_put_utf8_at(0, 12, "x");
+    };
+    term_clear(); // from here on the layer knows what it writes
+    term_background(PAIR_TABLE);
+    first();
+    term_erase();
+    EXPECT_EQ(term_cursor_row(), 0);
+    EXPECT_EQ(term_cursor_col(), 0);
+    second();
+    std::string erased = screen_cells();
+    EXPECT_EQ(row_text(0), std::string(12, ' ') + "x");
+    EXPECT_EQ(row_text(2), "     \u2500");
+    EXPECT_EQ(cell_pair(2, 3), PAIR_TABLE);
+    EXPECT_EQ(cell_pair(24, 79), PAIR_TABLE);
+    EXPECT_EQ(row_text(24), "");
+
+    term_clear();
+    terminal_state.repaint_on_erase = true; // term_erase erases the whole screen
+    first();
+    term_erase();
+    second();
+    EXPECT_EQ(erased, screen_cells());
+
+    // After the screen changed its size, what was written before is not known: the
+    // erase takes the whole screen.
+    terminal_state.repaint_on_erase = false;
+    term_erase();
+    first();
+    term_resize(30, 100);
+    term_put_at(29, 90, "new");
+    term_erase();
+    for (int row = 0; row < term_rows(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(row_text(row), "");
+    }
+}
+
+// A refresh leaves the cursor where it was put (the terminal's cursor goes there) and
+// what the cells show; the blank bottom right corner that it marks for curses's sake
+// stays a blank of the background's colours.
+TEST_F(TerminalTest, ARefreshKeepsTheCursorAndWhatTheCellsShow) {
+    term_clear();
+    term_background(PAIR_TABLE);
+    term_set_pair(PAIR_RED);
+    term_put_at(24, 0, "x");
+    term_move(5, 7);
+    term_refresh();
+    EXPECT_EQ(term_cursor_row(), 5);
+    EXPECT_EQ(term_cursor_col(), 7);
+    term_erase();
+    term_move(3, 2);
+    term_refresh();
+    EXPECT_EQ(term_cursor_row(), 3);
+    EXPECT_EQ(term_cursor_col(), 2);
+    EXPECT_EQ(cells_text(24, 78, 2), "  ");
+    EXPECT_EQ(cell_pair(24, 79), PAIR_TABLE);
+    EXPECT_FALSE(cell_reverse(24, 79));
+    // Something drawn in the corner stays as drawn.
+    term_bold(false);
+    term_put_at(24, 79, "y");
+    term_refresh();
+    EXPECT_EQ(cells_text(24, 79, 1), "y");
+    EXPECT_EQ(cell_pair(24, 79), PAIR_RED);
+    EXPECT_FALSE(cell_bold(24, 79));
+}
+
 TEST_F(TerminalTest, ReadsPushedKeys) {
     term_nodelay(true);
     EXPECT_EQ(term_read_key(), term_key::none);

@@ -53,6 +53,20 @@ for program in qarn qarn-solve; do
 done
 qt_pass "installed files"
 
+# The installed programs carry the C++ runtime: they need the C library (and qarn
+# ncursesw) alone.
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+if command -v readelf >/dev/null; then
+    for program in qarn qarn-solve; do
+        libraries=$(needed "$prefix/bin/$program")
+        grep -Eq 'libstdc\+\+|libgcc_s' <<<"$libraries" &&
+            qt_fail "bin/$program loads the C++ runtime: $libraries"
+        grep -q '^libc\.so' <<<"$libraries" || qt_fail "bin/$program does not load libc: $libraries"
+    done
+    grep -q ncursesw <<<"$(needed "$prefix/bin/qarn")" || qt_fail "bin/qarn does not load ncursesw"
+    qt_pass "the C++ runtime is built in, ncursesw and libc are shared"
+fi
+
 # The manual pages render without a warning and name the installed configuration,
 # as the pages in docs/ name that of /usr/local; the source pages show no
 # placeholder. (Rendered wide and without hyphens, so that no path is broken.)
@@ -146,10 +160,22 @@ qt_expect_same "the moved copy beside the built one" \
         "$moved/bin/qarn" -T </dev/null | head -n 1)"
 qt_pass "the moved copy reads its own configuration when the built prefix exists"
 
-# The Debian package of the same build holds the same files.
+# The Debian package of the same build, with the shared C++ runtime, holds the same
+# files; a build with the runtime built in is not packaged.
 if command -v dpkg-deb >/dev/null; then
-    (cd "$build" && cpack -G DEB) >"$QT_DIR/cpack.log" 2>&1 ||
-        { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB"; }
+    (cd "$build" && cpack -G DEB) >"$QT_DIR/cpack.log" 2>&1 &&
+        qt_fail "cpack -G DEB packaged programs with the C++ runtime built in"
+    grep -q "QARN_STATIC_CXX_RUNTIME=OFF" "$QT_DIR/cpack.log" ||
+        { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB refused without naming the option"; }
+    ls "$build"/qarn_*.deb >/dev/null 2>&1 && qt_fail "a package was left by the refused cpack"
+    {
+        cmake -S "$QARN_SOURCE_DIR" -B "$build" -DQARN_STATIC_CXX_RUNTIME=OFF &&
+            cmake --build "$build" && (cd "$build" && cpack -G DEB)
+    } >"$QT_DIR/cpack.log" 2>&1 || { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB"; }
+    if command -v readelf >/dev/null; then
+        grep -q 'libstdc++' <<<"$(needed "$build/qarn")" ||
+            qt_fail "the packaged qarn does not use the shared C++ runtime"
+    fi
     deb=$(ls "$build"/qarn_*.deb 2>/dev/null | head -n 1)
     [ -n "$deb" ] || qt_fail "no package was made"
     contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
