@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "config/config_start.h"
+#include "config/file_io.h"
 #include "engine/records.h"
 #include "screen/colors.h"
 #include "screen/dialogs.h"
@@ -36,7 +38,7 @@ void reset_entry_state() {
 namespace {
 
 // Letters getopt accepts; the leading '+' stops the scan at the first operand.
-constexpr const char* OPTION_STRING = "+?hvlt:Tms:c:CS";
+constexpr const char* OPTION_STRING = "+?hvlt:Tms:c:CSw";
 
 struct OptionHelp {
     const char* column;
@@ -55,11 +57,13 @@ constexpr OptionHelp OPTION_TABLE[] = {
     {"c <file>", "Select configuration file."},
     {"C", "List colors"},
     {"S", "List scores"},
+    {"w", "Deal winnable deals only"},
 };
 
 constexpr OptionHelp KEY_TABLE[] = {
     {"Arrow keys", "Move cursor"}, {"hjkl", "Move cursor"}, {"Space", "Select card"},
-    {"Enter", "Move card"},        {"F10", "Open menu"},    {"q", "Quit"},
+    {"Enter", "Move card"},        {"F10", "Open menu"},    {"n", "Hint"},
+    {"R", "Replay this deal"},     {"q", "Quit"},
 };
 
 const char* text_or_empty(const std::optional<std::string>& s) {
@@ -87,9 +91,10 @@ void list_game_scores(const std::string& game_name) {
         std::printf("No scores file\n");
         return;
     }
-    FILE* file = std::fopen(settings.scores_file->c_str(), "rb");
+    int error = 0;
+    FILE* file = open_regular_stream(*settings.scores_file, O_RDONLY, error);
     if (!file) {
-        std::printf("%s: %s\n", settings.scores_file->c_str(), std::strerror(errno));
+        std::printf("%s: %s\n", settings.scores_file->c_str(), open_error_text(error));
         return;
     }
     // Names are recorded with their separators replaced; so is the one asked for.
@@ -112,13 +117,27 @@ void list_game_scores(const std::string& game_name) {
     std::fclose(file);
 }
 
+// The widest the game column of the statistics gets: a longer name is cut to it.
+constexpr size_t MAX_GAME_COLUMN = 32;
+
+// The name cut to at most `width` bytes, not within a UTF-8 character.
+std::string cut_name(const std::string& name, size_t width) {
+    if (name.size() <= width) return name;
+    size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        end--;
+    return name.substr(0, end);
+}
+
 // The statistics of all games: the header, then one line per game of the stats file.
 void list_all_stats() {
     std::vector<StatsRecord> list = read_stats();
-    size_t width = 4; // the longest game name, at least 4
-    for (const StatsRecord& r : list)
+    size_t width = 4; // the longest game name, at least 4, at most the column
+    for (StatsRecord& r : list) {
+        r.game = cut_name(r.game, MAX_GAME_COLUMN);
         width = std::max(width, r.game.size());
-    int w = static_cast<int>(std::min<size_t>(width, INT_MAX));
+    }
+    int w = static_cast<int>(width);
     std::printf("%-*s %7s %7s %4s %13s %10s %10s\n", w, "Game", "Won", "Lost", "%", "Time spent",
                 "Best time", "Best score");
     for (const StatsRecord& r : list) {
@@ -139,11 +158,12 @@ void show_records_failure(const std::string& text) {
 }
 
 // After a signal ended play (the terminal is restored by then): the process ends as
-// the signal would have ended it, so that the shell sees which one it was. SIGQUIT,
-// whose default would dump core, ends with the status a shell shows for it instead.
+// the signal would have ended it, so that the shell sees which one it was. A signal
+// whose default would dump core (SIGQUIT, SIGXCPU) ends with the status a shell shows
+// for it instead.
 int end_by_signal(int signal) {
     std::fflush(stdout);
-    if (signal == SIGQUIT) return 128 + signal;
+    if (dumps_core(signal)) return 128 + signal;
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -186,6 +206,8 @@ int start_play(const StartOptions& options) {
         std::printf("game not found: '%s'\n", game_name->c_str());
         return 1;
     }
+    if (options.winnable) settings.winnable_only = 1;
+    game_start_state.seed_asked = options.seed_given;
     run_game(game, theme, options.colors, options.seed);
     if (int signal = end_signal()) return end_by_signal(signal);
     return 0;
@@ -259,13 +281,17 @@ OptionsResult read_start_options(int argc, char** argv, uint16_t clock_seed) {
         case 't': o.theme_name = optarg; break;
         case 'T': o.mode = StartMode::list_themes; break;
         case 'm': o.colors = false; break;
-        case 's': o.seed = static_cast<uint16_t>(std::strtol(optarg, nullptr, 10)); break;
+        case 's':
+            o.seed = static_cast<uint16_t>(std::strtol(optarg, nullptr, 10));
+            o.seed_given = true;
+            break;
         case 'c':
             o.config_path = optarg;
             entry_state.config_file_path = optarg;
             break;
         case 'C': o.mode = StartMode::list_colors; break;
         case 'S': o.mode = StartMode::list_scores; break;
+        case 'w': o.winnable = true; break;
         default: // -h, -?, and getopt's '?' for an unknown option or a missing argument
             print_usage(argv[0]);
             result.exit_status = 0;

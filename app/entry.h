@@ -29,6 +29,8 @@ struct StartOptions {
     StartMode mode = StartMode::play;
     bool colors = true;
     uint16_t seed = 0; // the clock's low 16 bits unless -s is given
+    bool seed_given = false; // -s
+    bool winnable = false;   // -w: winnable deals only
     std::optional<std::string> theme_name;
     std::optional<std::string> game_name;   // the first operand
     std::optional<std::string> config_path; // the -c argument

@@ -1,13 +1,17 @@
 #include "app/play.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "app/cursor.h"
 #include "app/game_start.h"
+#include "app/hint.h"
 #include "app/user_config.h"
+#include "config/catalogue.h"
 #include "config/config_file.h"
 #include "engine/actions.h"
 #include "engine/engine_state.h"
@@ -54,7 +58,8 @@ void clear_selection() {
 }
 
 // After a successful change of the table: the next frame draws it afresh (only the
-// cells that changed reach the terminal) and the victory check runs.
+// cells that changed reach the terminal, and only what the table covered is erased)
+// and the victory check runs.
 void table_changed(Deal& deal) {
     term_erase();
     deal.loop.check_pending = true;
@@ -164,6 +169,43 @@ PlayResult victory(Deal& deal) {
     return victory_animation(deal.table, **deal.theme, engine_state.score, elapsed, shown);
 }
 
+// The screen columns a table needs in a theme: up to the right edge of its
+// rightmost pile.
+Position needed_columns(const Pile* table, const Theme& theme) {
+    Position rightmost = 0;
+    for (const Pile* pile = table; pile; pile = pile->next)
+        rightmost = std::max<Position>(rightmost, pile->rule->x);
+    return screen_col_of(rightmost, theme) + theme.width;
+}
+
+// When the table is wider than the terminal, says so on the message line, with the
+// known theme that fits it best when there is one: the widest that fits, the default
+// theme first among equals.
+void announce_width(const Pile* table, const Theme& theme) {
+    Position needed = needed_columns(table, theme);
+    int cols = term_cols();
+    if (needed <= cols) return;
+    load_all_themes();
+    const std::string* default_theme = get_config_var("default_theme");
+    const Theme* best = nullptr;
+    Position best_needed = 0;
+    for (const Theme* other : list_themes()) {
+        Position other_needed = needed_columns(table, *other);
+        if (!other->name || other_needed > cols || other_needed < best_needed) continue;
+        if (other_needed > best_needed || (default_theme && *other->name == *default_theme)) {
+            best = other;
+            best_needed = other_needed;
+        }
+    }
+    // Reading the themes may have printed on the terminal: repaint all of it.
+    term_clear();
+    if (best)
+        show_message("Needs %lld columns: try theme %s", static_cast<long long>(needed),
+                     best->name->c_str());
+    else
+        show_message("Needs %lld columns", static_cast<long long>(needed));
+}
+
 void change_theme(Deal& deal, Theme* chosen) {
     if (game_start_state.colors) restore_theme_colors(**deal.theme);
     *deal.theme = chosen;
@@ -172,12 +214,23 @@ void change_theme(Deal& deal, Theme* chosen) {
     if (settings.show_menu && chosen->y_margin < 2) chosen->y_margin = 2;
     // The conversion may have printed on the terminal: repaint all of it.
     term_clear();
+    announce_width(deal.table, *chosen);
 }
 
-// Moves the cursor to a clicked place and queues the click's key.
+// Moves the cursor to a clicked place and queues the click's key; two clicks on a
+// card are a second select on it, which sends it to a foundation or a cell. The
+// wheel moves the cursor as the up and down keys do, and the table scrolls with it.
 void mouse(Deal& deal) {
     MouseEvent event;
     if (!term_read_mouse(event)) return;
+    if (event.wheel_up || event.wheel_down) {
+        if (event.wheel_up)
+            cursor_up();
+        else
+            cursor_down();
+        return;
+    }
+    if (!event.left_click && !event.right_click) return;
     ViewState& v = view_state;
     const Theme& theme = **deal.theme;
     int column_width = theme.width + theme.x_spacing;
@@ -187,10 +240,23 @@ void mouse(Deal& deal) {
     v.remembered_row = v.cursor_y;
     if (event.right_click) {
         deal.loop.pending_key = 'm';
-    } else if (event.left_click) {
+    } else {
         deal.loop.pending_key = ' ';
         deal.loop.pending_click = {true, event.x, event.y};
     }
+}
+
+// Escape drops the selection. A character that follows within the escape delay
+// makes Escape and that character the Alt form of a key, which opens a menu by its
+// letter; any later key, or a key that is no character, is a key of its own.
+void escape() {
+    clear_selection();
+    int next = term_read_key_within(term_escape_delay());
+    if (next >= 0 && next < 256)
+        open_menu_by_letter(next, menu_state);
+    else if (next != term_key::none && next != term_key::end_of_input)
+        term_push_key(next); // the end of input is found again by the next read
+    term_erase();
 }
 
 void toggle_with_message(int& setting, const char* name) {
@@ -209,6 +275,48 @@ int alt_letter(int& key) {
         return code_point - 0x80;
     if (next != term_key::none) term_push_key(next);
     return 0;
+}
+
+void place_terminal_cursor(const Theme& theme);
+
+// The status row's right part for the deal: title, seed and, once it runs, the clock.
+DealStatus deal_status(const Deal& deal, const char* note = nullptr) {
+    const GameRule& game = **deal.game;
+    DealStatus status;
+    status.title = game.title ? *game.title : game_name(deal);
+    status.seed = game_start_state.seed;
+    if (deal.loop.started)
+        status.clock =
+            static_cast<int32_t>(std::difftime(std::time(nullptr), deal.loop.start_time));
+    status.note = note;
+    return status;
+}
+
+// Shows what was just drawn, the terminal cursor back on the cursor card.
+void show_drawn(const Deal& deal) {
+    if (!settings.alt_cursor) place_terminal_cursor(**deal.theme);
+    term_refresh();
+}
+
+// Milliseconds until the calendar clock's next second begins, and a little more:
+// time() may read a coarser clock that turns a few milliseconds later.
+int until_next_second() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int>(1000 - now.tv_nsec / 1000000) + 20;
+}
+
+// The next key. While the deal's clock runs on the status row, the row is brought up
+// to date as each second begins, and the program sleeps in between.
+int read_key(const Deal& deal) {
+    if (!settings.show_score || !deal.loop.started) return term_read_key();
+    for (;;) {
+        // The frame was drawn before the clock started at this key's action.
+        draw_deal_status(deal_status(deal));
+        show_drawn(deal);
+        int key = term_read_key_within(until_next_second());
+        if (key != term_key::none) return key;
+    }
 }
 
 // Turns one key into its action; a value when the deal ends.
@@ -252,6 +360,8 @@ std::optional<PlayResult> dispatch(Deal& deal, int key) {
         if (auto_step(deal.table)) table_changed(deal);
         break;
     case 'r': return end_deal(deal, "Redeal?", PlayResult::new_deal);
+    case 'R': return end_deal(deal, "Redeal?", PlayResult::replay);
+    case 'n': give_hint(deal.table, deal_status(deal)); break;
     case 'q': return end_deal(deal, "Quit?", PlayResult::quit);
     case term_key::end_of_input: return end_of_input(deal);
     case CONTROL_S: toggle_with_message(settings.smart_cursor, "Smart cursor"); break;
@@ -268,11 +378,7 @@ std::optional<PlayResult> dispatch(Deal& deal, int key) {
         term_erase();
         break;
     case term_key::f(10): menu_state.open_menu = 0; break;
-    case ESCAPE:
-        clear_selection();
-        open_menu_by_letter(term_read_key(), menu_state);
-        term_erase();
-        break;
+    case ESCAPE: escape(); break;
     case CONTROL_L:
     case term_key::resize: term_clear(); break;
     case term_key::mouse: mouse(deal); break;
@@ -366,18 +472,26 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
     view_state.scroll = 0;
     view_state.marks_x = view_state.marks_y = 0;
     term_background(PAIR_TABLE);
+    if (!game_start_state.deal_message.empty()) {
+        show_message("%s", game_start_state.deal_message.c_str());
+        game_start_state.deal_message.clear();
+    }
     term_refresh();
+    announce_width(table, **theme);
 
     for (;;) {
         draw_table_frame(table, **theme);
+        draw_deal_status(deal_status(deal));
         if (smart_cursor_step(loop)) continue;
         draw_cursor_marks(**theme);
         if (int result = menu_step(menu_state, loop.chosen_item, loop.pending_click)) {
             if (std::optional<PlayResult> end = menu_result(deal, result)) return *end;
             continue;
         }
-        term_refresh();
+        // The cursor goes to its place before the one refresh of the key, so that a
+        // key that only moves it costs one short write.
         if (!settings.alt_cursor) place_terminal_cursor(**theme);
+        term_refresh();
         if (loop.check_pending) {
             if (!loop.started) {
                 loop.started = true;
@@ -390,7 +504,7 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
         if (key)
             loop.pending_key = 0;
         else
-            key = term_read_key();
+            key = read_key(deal);
         if (std::optional<PlayResult> end = dispatch(deal, key)) return *end;
     }
 }

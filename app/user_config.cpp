@@ -1,6 +1,8 @@
 #include "app/user_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -10,6 +12,7 @@
 
 #include "app/entry.h"
 #include "config/config_file.h"
+#include "config/file_io.h"
 #include "config/install_paths.h"
 #include "screen/dialogs.h"
 
@@ -70,25 +73,73 @@ std::string config_value(const std::string& name) {
     return '"' + name + '"';
 }
 
-// Makes sure the configuration file includes the settings file; null or a message.
-std::optional<std::string> include_settings_file(const std::string& config) {
-    File file(std::fopen(config.c_str(), "rb+"));
-    if (file) {
-        if (!has_include_line(file.get())) {
-            std::fseek(file.get(), 0, SEEK_END);
-            std::fprintf(file.get(), "\n%s\n", INCLUDE_LINE);
-        }
-        if (!close_written(file))
-            return message("Error: Unable to write configuration file: %s: %s", config.c_str(),
-                           std::strerror(errno));
-        return std::nullopt;
+// The settings file's lines for the current settings, theme and game.
+std::string settings_text(const Theme* theme, const GameRule* game) {
+    std::string text = message("show_menu %d\nshow_score %d\nsmart_cursor %d\n"
+                               "keep_vertical_position %d\nalt_cursor %d\n",
+                               settings.show_menu, settings.show_score, settings.smart_cursor,
+                               settings.keep_vertical_position, settings.alt_cursor);
+    text += "default_theme " + config_value(theme->name.value_or("")) + "\n";
+    text += "default_game " + config_value(game->name.value_or("")) + "\n";
+    return text;
+}
+
+// Writes the settings file beside the configuration file `config`, through a
+// temporary file, so that a failure leaves the old settings whole; null or a message.
+std::optional<std::string> write_settings_file(const std::string& config, const std::string& text) {
+    std::string path = path_join(dir_part(config), SETTINGS_FILE_NAME);
+    ReplaceFailure failed = replace_file(path, text);
+    if (!failed.error) return std::nullopt;
+    return message("Error: Unable to write configuration file: %s: %s", path.c_str(),
+                   std::strerror(failed.error));
+}
+
+std::optional<std::string> cannot_write(const std::string& config, int error) {
+    return message("Error: Unable to write configuration file: %s: %s", config.c_str(),
+                   std::strerror(error));
+}
+
+// Saving with a configuration file that exists (`config`, the file itself, not a link
+// to it): the settings file first, and only once it is written the include line, when
+// the configuration file has none yet. Null or a message.
+std::optional<std::string> save_beside(const std::string& shown, const std::string& config,
+                                       const std::string& text) {
+    int error = 0;
+    File in(open_regular_stream(config, O_RDONLY, error));
+    if (!in) {
+        return message("Error: Unable to write configuration file: %s: %s", shown.c_str(),
+                       open_error_text(error));
     }
+    bool included = has_include_line(in.get());
+    in.reset();
+    // A file that cannot take the line is reported before anything is written.
+    if (!included && !mode_allows_writing(config)) return cannot_write(shown, EACCES);
+    if (!included && access(config.c_str(), W_OK) != 0) return cannot_write(shown, errno);
+    if (std::optional<std::string> failure = write_settings_file(config, text)) return failure;
+    if (included) return std::nullopt;
+    File out(open_regular_stream(config, O_WRONLY | O_APPEND, error));
+    if (!out)
+        return message("Error: Unable to write configuration file: %s: %s", shown.c_str(),
+                       open_error_text(error));
+    std::fprintf(out.get(), "\n%s\n", INCLUDE_LINE);
+    if (!close_written(out)) return cannot_write(shown, errno);
+    return std::nullopt;
+}
+
+// Saving without a configuration file: a new one in its place that includes the
+// system's and the settings file, written after the settings file. Null or a message.
+std::optional<std::string> save_new(const std::string& config, const std::string& text) {
     std::optional<std::string> system = system_config_path();
     if (!system) return "Error: No system configuration file found";
     std::string dir = dir_part(config);
     if (!make_dirs(dir))
         return message("Error: Unable to create configuration directory: %s: %s", dir.c_str(),
                        std::strerror(errno));
+    struct stat info;
+    if (stat(config.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return message("Error: Unable to create configuration file: %s: %s", config.c_str(),
+                       std::strerror(EISDIR));
+    if (std::optional<std::string> failure = write_settings_file(config, text)) return failure;
     File created(std::fopen(config.c_str(), "wb"));
     if (created) {
         std::fprintf(created.get(), "include %s\n%s\n", system->c_str(), INCLUDE_LINE);
@@ -103,23 +154,14 @@ std::optional<std::string> include_settings_file(const std::string& config) {
 std::optional<std::string> write_settings(const Theme* theme, const GameRule* game) {
     const std::optional<std::string>& config = entry_state.config_file_path;
     if (!config) return "No configuration file found";
-    if (std::optional<std::string> failure = include_settings_file(*config)) return failure;
-
-    std::string path = path_join(dir_part(*config), SETTINGS_FILE_NAME);
-    File out(std::fopen(path.c_str(), "wb"));
-    if (out) {
-        std::FILE* f = out.get();
-        std::fprintf(f, "show_menu %d\n", settings.show_menu);
-        std::fprintf(f, "show_score %d\n", settings.show_score);
-        std::fprintf(f, "smart_cursor %d\n", settings.smart_cursor);
-        std::fprintf(f, "keep_vertical_position %d\n", settings.keep_vertical_position);
-        std::fprintf(f, "alt_cursor %d\n", settings.alt_cursor);
-        std::fprintf(f, "default_theme %s\n", config_value(theme->name.value_or("")).c_str());
-        std::fprintf(f, "default_game %s\n", config_value(game->name.value_or("")).c_str());
-        if (close_written(out)) return std::nullopt;
-    }
-    return message("Error: Unable to write configuration file: %s: %s", path.c_str(),
-                   std::strerror(errno));
+    std::string text = settings_text(theme, game);
+    // Through a link, the settings file goes beside the file it points to, which the
+    // include line is read against.
+    std::string target = link_target(*config);
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+        return save_beside(*config, target, text);
+    return save_new(*config, text);
 }
 
 void save_settings(const Theme* theme, const GameRule* game) {

@@ -1,16 +1,28 @@
 // The work of one key in the play loop: the real play_game reads keys from a file on
-// a virtual terminal and, after each, redraws the table of a dealt two-deck game.
-// Every key deals a card from the stock (a successful change of the table, with its
-// redraw), so a key stands for one move. Runs at 80x25 and 200x60, once with the
-// loop's redraw (the screen erased, only changed cells sent to the terminal) and once
-// with a full repaint after every change, and prints the time and the bytes sent per
-// move of both, with their ratios. Usage: play_bench [moves].
+// a virtual xterm-256color terminal and, after each, redraws the table of a dealt
+// two-deck game in the bundled classic theme. Two figures, each against its floor:
+// - a card move (the key s deals a card from the stock: a change of the table and its
+//   redraw) at 300x100 against the same move at 80x25: the table is the same, so the
+//   move should cost the same whatever the size of the terminal; processor time per
+//   move, the median of paired rounds;
+// - the bytes sent for a key that only moves the cursor (l and h in turn, between the
+//   first two piles) against the ideal for what changed, the shortest sequence of the
+//   terminal's that moves its cursor there.
+// Also shown for comparison: time and bytes per move when every change repaints the
+// whole screen. Usage: play_bench [moves] [rounds]
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/game_start.h"
 #include "app/play.h"
 #include "bench/bench_support.h"
 #include "config/catalogue.h"
@@ -19,6 +31,7 @@
 #include "engine/engine_state.h"
 #include "engine/table.h"
 #include "screen/colors.h"
+#include "screen/draw.h"
 #include "screen/glyphs.h"
 #include "screen/menu.h"
 #include "screen/terminal.h"
@@ -31,19 +44,18 @@ using bench::cpu_seconds;
 using bench::two_deck_game;
 
 struct Figures {
-    double seconds_per_move = 0;
-    double bytes_per_move = 0;
+    double seconds = 0;
+    long bytes = 0;
 };
 
-// Plays `moves` stock deals through play_game; the keys come from keys_path.
-Figures run(GameRule& game, Theme& theme, const char* keys_path, int rows, int cols, int moves,
-            bool full_repaint) {
-    Figures figures;
-    if (!term_open_virtual("xterm-256color", rows, cols, keys_path)) {
+// Plays the keys of keys_path through play_game on a virtual terminal of that size.
+Figures play(GameRule& game, Theme& theme, const std::string& keys_path, int rows, int cols,
+             bool full_repaint) {
+    if (!term_open_virtual("xterm-256color", rows, cols, keys_path.c_str())) {
         std::fprintf(stderr, "cannot open a virtual xterm-256color terminal\n");
         std::exit(1);
     }
-    if (term_start_colors()) setup_theme_colors(theme);
+    set_up_game_screen(theme, true); // the modes of the game screen: no echo, keypad
     terminal_state.repaint_on_erase = full_repaint;
     reset_view_state();
     reset_menu_state();
@@ -55,53 +67,106 @@ Figures run(GameRule& game, Theme& theme, const char* keys_path, int rows, int c
     long bytes = term_virtual_output_bytes();
     double start = cpu_seconds();
     play_game(&current_game, &current_theme, table);
-    figures.seconds_per_move = (cpu_seconds() - start) / moves;
-    figures.bytes_per_move = static_cast<double>(term_virtual_output_bytes() - bytes) / moves;
-    Pile* waste = table;
-    while (pile_kind(waste) != PileKind::waste)
-        waste = waste->next;
-    if (pile_empty(waste)) {
-        std::fprintf(stderr, "play_bench: the keys did not reach the play loop\n");
-        std::exit(1);
-    }
+    Figures figures{cpu_seconds() - start, term_virtual_output_bytes() - bytes};
     free_game_table(table);
     free_cards(deck);
     term_close_virtual();
     return figures;
 }
 
+std::string write_keys(const char* name, const std::string& keys) {
+    std::string path = std::string("/tmp/qarn-play-bench-") + name + "." + std::to_string(getpid());
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out || std::fwrite(keys.data(), 1, keys.size(), out) != keys.size() ||
+        std::fclose(out) != 0) {
+        std::perror("play_bench: keys file");
+        std::exit(1);
+    }
+    return path;
+}
+
+// The length of a capability with its parameters, or a large number when the terminal
+// lacks it.
+size_t length_of(const char* name, int a = 0, int b = 0) {
+    char* cap = tigetstr(name);
+    if (!cap || cap == reinterpret_cast<char*>(-1)) return 1000;
+    const char* text = std::strchr(cap, '%') ? tiparm(cap, a, b) : cap;
+    return text ? std::strlen(text) : 1000;
+}
+
+// The fewest bytes that move the terminal's cursor from one cell to another on the
+// same row: an absolute move, a move to a column, a move by a count, or single steps.
+size_t shortest_move(int row, int from_col, int to_col) {
+    int n = std::abs(to_col - from_col);
+    bool right = to_col > from_col;
+    return std::min({length_of("cup", row, to_col), length_of("hpa", to_col),
+                     length_of(right ? "cuf" : "cub", n), n * length_of(right ? "cuf1" : "cub1")});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int moves = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     if (moves <= 0) moves = 2000;
+    if (rounds <= 0) rounds = 7;
     std::setlocale(LC_ALL, "C.UTF-8");
     Theme* theme = bench::classic_theme();
     if (!theme) return 1;
-
-    char keys_path[] = "/tmp/qarn-play-bench.XXXXXX";
-    int fd = mkstemp(keys_path);
-    std::FILE* keys = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!keys) {
-        std::perror("play_bench: keys file");
-        return 1;
-    }
-    for (int i = 0; i < moves; ++i)
-        std::fputc('s', keys);
-    std::fclose(keys);
-
     GameRule game = two_deck_game();
-    const int sizes[][2] = {{25, 80}, {60, 200}};
-    for (const auto& size : sizes) {
-        Figures loop = run(game, *theme, keys_path, size[0], size[1], moves, false);
-        Figures full = run(game, *theme, keys_path, size[0], size[1], moves, true);
-        std::printf("%dx%d, %d moves: loop %.1f us and %.0f bytes per move; full repaint %.1f us "
-                    "and %.0f bytes; ratios (loop / full) time %.2f, bytes %.2f\n",
-                    size[1], size[0], moves, loop.seconds_per_move * 1e6, loop.bytes_per_move,
-                    full.seconds_per_move * 1e6, full.bytes_per_move,
-                    loop.seconds_per_move / full.seconds_per_move,
-                    loop.bytes_per_move / full.bytes_per_move);
+
+    std::string cursor_keys;
+    for (int i = 0; i < moves; ++i)
+        cursor_keys += i % 2 ? 'h' : 'l';
+    const std::string deal_keys = write_keys("deal", std::string(static_cast<size_t>(moves), 's'));
+    const std::string move_keys = write_keys("cursor", cursor_keys);
+    const std::string no_keys = write_keys("none", "");
+
+    // Moves: the two sizes in turn, the smaller first in every other round.
+    std::vector<double> ratios, small_times, large_times;
+    for (int round = 0; round < rounds; ++round) {
+        Figures small, large;
+        if (round % 2 == 0) {
+            small = play(game, *theme, deal_keys, 25, 80, false);
+            large = play(game, *theme, deal_keys, 100, 300, false);
+        } else {
+            large = play(game, *theme, deal_keys, 100, 300, false);
+            small = play(game, *theme, deal_keys, 25, 80, false);
+        }
+        small_times.push_back(small.seconds / moves);
+        large_times.push_back(large.seconds / moves);
+        ratios.push_back(large.seconds / small.seconds);
     }
-    std::remove(keys_path);
+    Figures small_bytes = play(game, *theme, deal_keys, 25, 80, false);
+    Figures full = play(game, *theme, deal_keys, 25, 80, true);
+
+    // The cursor: what the keys add to a run that only draws the first frame.
+    Figures first_frame = play(game, *theme, no_keys, 25, 80, false);
+    Figures cursor = play(game, *theme, move_keys, 25, 80, false);
+    double bytes_per_key = static_cast<double>(cursor.bytes - first_frame.bytes) / moves;
+    // The cursor card's first cell, on the first row of the first two piles.
+    term_open_virtual("xterm-256color", 25, 80);
+    int row = static_cast<int>(screen_row_of(0, *theme));
+    int first = static_cast<int>(screen_col_of(0, *theme));
+    int second = static_cast<int>(screen_col_of(1, *theme));
+    double ideal = (static_cast<double>(shortest_move(row, first, second)) +
+                    static_cast<double>(shortest_move(row, second, first))) /
+                   2;
+    term_close_virtual();
+    for (const std::string& path : {deal_keys, move_keys, no_keys})
+        std::remove(path.c_str());
+
+    std::printf("%d moves a run, %d paired rounds, medians:\n", moves, rounds);
+    std::printf("a card move at 300x100 against 80x25, CPU: %.1f us against %.1f us: %.2fx "
+                "(target <= 1.20x)\n",
+                bench::median(large_times) * 1e6, bench::median(small_times) * 1e6,
+                bench::median(ratios));
+    std::printf("bytes for a cursor-only key: %.1f B against the changed cells' ideal %.1f B: "
+                "%.2fx (target <= 1.50x)\n",
+                bytes_per_key, ideal, bytes_per_key / ideal);
+    std::printf("for comparison, at 80x25: %.0f bytes per move; a full repaint of every change "
+                "%.1f us and %.0f bytes per move\n",
+                static_cast<double>(small_bytes.bytes) / moves, full.seconds / moves * 1e6,
+                static_cast<double>(full.bytes) / moves);
     return 0;
 }

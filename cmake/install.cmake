@@ -15,12 +15,19 @@ install(TARGETS qarn qarn-solve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QARN_INSTALLED_CONFIG} DESTINATION ${QARN_DATA_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/games ${CMAKE_SOURCE_DIR}/themes
         DESTINATION ${QARN_DATA_DIR})
-# The manual page names the installed places.
-set(QARN_DATA ${CMAKE_INSTALL_FULL_DATADIR}/qarn)
-set(QARN_DOC ${CMAKE_INSTALL_FULL_DOCDIR})
-set(QARN_BIN ${CMAKE_INSTALL_FULL_BINDIR})
+# The manual pages name the installed places in their string definitions: the pages
+# in docs/ name those of /usr/local, the installed ones those of this build.
+set(qarn_page_places "Qd=${CMAKE_INSTALL_FULL_DATADIR}/qarn" "Qb=${CMAKE_INSTALL_FULL_BINDIR}"
+    "Qo=${CMAKE_INSTALL_FULL_DOCDIR}")
 foreach(page qarn.6 qarn-solve.6)
-  configure_file(${CMAKE_SOURCE_DIR}/docs/${page} ${CMAKE_BINARY_DIR}/installed/${page} @ONLY)
+  file(READ ${CMAKE_SOURCE_DIR}/docs/${page} qarn_page)
+  foreach(place ${qarn_page_places})
+    string(REGEX MATCH "^[^=]*" name "${place}")
+    string(REGEX REPLACE "^[^=]*=" "" value "${place}")
+    string(REGEX REPLACE "\n\\.ds ${name} [^\n]*" "\n.ds ${name} ${value}" qarn_page "${qarn_page}")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/installed/${page} "${qarn_page}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/${page})
   install(FILES ${CMAKE_BINARY_DIR}/installed/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
@@ -46,4 +53,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6")
 endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+# A Debian package uses the system's shared C++ runtime, which gets its security
+# updates: cpack refuses to package programs that have it built in.
+if(QARN_STATIC_RUNTIME_IN_USE)
+  set(QARN_CPACK_CONFIG ${CMAKE_BINARY_DIR}/installed/cpack_config.cmake)
+  file(WRITE ${QARN_CPACK_CONFIG}
+       "cmake_policy(SET CMP0054 NEW)\n"
+       "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
+       "  message(FATAL_ERROR \"The Debian package uses the shared C++ runtime: configure \"\n"
+       "    \"this build with -DQARN_STATIC_CXX_RUNTIME=OFF and build it again.\")\n"
+       "endif()\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${QARN_CPACK_CONFIG})
+endif()
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,8 +18,29 @@ void reset_catalogues() {
 
 namespace {
 
-void add_dir(std::vector<std::string>& dirs, std::string_view base, std::string_view value) {
-    dirs.insert(dirs.begin(), resolve_path(base, value));
+void add_dir(std::vector<std::string>& dirs, std::vector<std::string>& keys, std::string_view base,
+             std::string_view value) {
+    std::string path = resolve_path(base, value);
+    auto at = std::find(dirs.begin(), dirs.end(), path);
+    std::string key;
+    if (at != dirs.end()) {
+        key = keys[static_cast<size_t>(at - dirs.begin())];
+    } else {
+        char* canonical = realpath(path.c_str(), nullptr);
+        key = canonical ? canonical : path;
+        std::free(canonical);
+        auto same = std::find(keys.begin(), keys.end(), key);
+        at = dirs.begin() + (same - keys.begin());
+    }
+    if (at != dirs.end()) {
+        // Already listed: it moves to the head, as the newest, under its first name.
+        auto i = at - dirs.begin();
+        std::rotate(dirs.begin(), at, at + 1);
+        std::rotate(keys.begin(), keys.begin() + i, keys.begin() + i + 1);
+        return;
+    }
+    dirs.insert(dirs.begin(), std::move(path));
+    keys.insert(keys.begin(), std::move(key));
 }
 
 // Keeps a named record unless the run already keeps `limit` of its kind; the first
@@ -45,45 +67,47 @@ Record* find_record(const std::vector<Record*>& list, std::string_view name) {
 
 // Reads each directory of a copy of the list, newest first, then empties the list;
 // directories named by the files read meanwhile are dropped with it.
-void load_all(std::vector<std::string>& dirs) {
+void load_all(std::vector<std::string>& dirs, std::vector<std::string>& keys) {
     const std::vector<std::string> reading = dirs;
     for (const std::string& dir : reading)
         load_directory(dir);
     dirs.clear();
+    keys.clear();
 }
 
 // The lookup shared by games and themes; `kind` is the word of the warning.
 template <typename Record>
 Record* lazy_lookup(std::string_view name, std::vector<Record*>& list,
-                    std::vector<std::string>& dirs, const char* kind) {
+                    std::vector<std::string>& dirs, std::vector<std::string>& keys,
+                    const char* kind) {
     if (Record* found = find_record(list, name)) return found;
     const std::vector<std::string> searching = dirs; // reading may add directories
     for (const std::string& dir : searching) {
         std::string path = path_join(dir, name);
         if (!file_exists(path)) continue;
         if (!is_regular_file(path)) {
-            read_config_file(path); // refused with its message; nothing was read
+            read_config_file(path, ConfigRole::definitions); // refused with its message
             continue;
         }
-        read_config_file(path);
+        read_config_file(path, ConfigRole::definitions);
         Record* found = find_record(list, name);
         list.clear();
         if (found) return found;
     }
     std::printf("Warning: file \"%s\" not found, searching all %s files\n",
                 std::string(name).c_str(), kind);
-    load_all(dirs);
+    load_all(dirs, keys);
     return find_record(list, name);
 }
 
 } // namespace
 
 void add_game_dir(std::string_view base, std::string_view value) {
-    add_dir(catalogues.game_dirs, base, value);
+    add_dir(catalogues.game_dirs, catalogues.game_dir_keys, base, value);
 }
 
 void add_theme_dir(std::string_view base, std::string_view value) {
-    add_dir(catalogues.theme_dirs, base, value);
+    add_dir(catalogues.theme_dirs, catalogues.theme_dir_keys, base, value);
 }
 
 void register_game(std::unique_ptr<GameRule> game) {
@@ -104,18 +128,20 @@ Theme* find_theme(std::string_view name) {
 }
 
 GameRule* get_game(std::string_view name) {
-    return lazy_lookup(name, catalogues.game_list, catalogues.game_dirs, "game");
+    return lazy_lookup(name, catalogues.game_list, catalogues.game_dirs, catalogues.game_dir_keys,
+                       "game");
 }
 
 Theme* get_theme(std::string_view name) {
-    return lazy_lookup(name, catalogues.theme_list, catalogues.theme_dirs, "theme");
+    return lazy_lookup(name, catalogues.theme_list, catalogues.theme_dirs,
+                       catalogues.theme_dir_keys, "theme");
 }
 
 void load_all_games() {
-    load_all(catalogues.game_dirs);
+    load_all(catalogues.game_dirs, catalogues.game_dir_keys);
 }
 void load_all_themes() {
-    load_all(catalogues.theme_dirs);
+    load_all(catalogues.theme_dirs, catalogues.theme_dir_keys);
 }
 
 const std::vector<GameRule*>& list_games() {
@@ -128,17 +154,19 @@ const std::vector<Theme*>& list_themes() {
 void load_directory(const std::string& path) {
     DIR* dir = opendir(path.c_str());
     if (!dir) return;
-    std::vector<std::string> names;
+    // Each name with whether the listing says it is a regular file, which spares a
+    // stat for most entries (links and filesystems that do not say are looked at).
+    std::vector<std::pair<std::string, bool>> names;
     while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name, entry->d_type == DT_REG);
     closedir(dir);
     // Byte order, so that listings and shadowing do not depend on the filesystem.
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const auto& [name, regular] : names) {
         std::string file = path_join(path, name);
         struct stat info;
-        if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        read_config_file(file);
+        if (!regular && (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) continue;
+        read_checked_config_file(file, ConfigRole::definitions);
     }
 }
 

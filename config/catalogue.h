@@ -24,9 +24,13 @@ struct Catalogues {
     std::vector<std::unique_ptr<Theme>> themes_owned;
     std::vector<GameRule*> game_list; // registration order; emptied by a lazy read
     std::vector<Theme*> theme_list;
-    std::vector<std::string> game_dirs;  // newest first
-    std::vector<std::string> theme_dirs; // newest first
-    bool games_refused = false;          // a game past MAX_GAMES was reported
+    std::vector<std::string> game_dirs;  // newest first, each directory once
+    std::vector<std::string> theme_dirs; // newest first, each directory once
+    // Beside each directory of the lists, what tells it apart: its canonical path
+    // where it exists, else the path as named.
+    std::vector<std::string> game_dir_keys;
+    std::vector<std::string> theme_dir_keys;
+    bool games_refused = false; // a game past MAX_GAMES was reported
     bool themes_refused = false;
 };
 
@@ -34,7 +38,9 @@ extern Catalogues catalogues;
 void reset_catalogues();
 
 // Puts a directory at the head of the list: value when it is absolute, else value
-// joined to base (the directory of the file that names it).
+// joined to base (the directory of the file that names it). A directory already in
+// the list, under this name or another, moves to the head instead of being listed
+// twice, so that files naming it again and again cannot make it read again and again.
 void add_game_dir(std::string_view base, std::string_view value);
 void add_theme_dir(std::string_view base, std::string_view value);
 // Keeps the record when it has a name and the run keeps fewer than MAX_GAMES (or

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config/catalogue.h"
+#include "config/file_io.h"
 #include "config/game_parser.h"
 #include "config/lexer.h"
 #include "config/theme_parser.h"
@@ -80,7 +81,7 @@ std::string dir_part(std::string_view path) {
 
 namespace {
 
-constexpr std::array<Keyword, 16> top_level_keywords{{
+constexpr std::array<Keyword, 17> top_level_keywords{{
     {"theme", KW_THEME},
     {"game", KW_GAME},
     {"include", KW_INCLUDE},
@@ -97,6 +98,7 @@ constexpr std::array<Keyword, 16> top_level_keywords{{
     {"keep_vertical_position", KW_KEEP_VERTICAL_POSITION},
     {"alt_cursor", KW_ALT_CURSOR},
     {"show_menu", KW_SHOW_MENU},
+    {"winnable_only", KW_WINNABLE_ONLY},
 }};
 
 struct IntSetting {
@@ -104,7 +106,7 @@ struct IntSetting {
     int Settings::*field;
 };
 
-constexpr std::array<IntSetting, 7> int_settings{{
+constexpr std::array<IntSetting, 8> int_settings{{
     {KW_SCORES, &Settings::scores},
     {KW_STATS, &Settings::stats},
     {KW_SHOW_SCORE, &Settings::show_score},
@@ -112,6 +114,7 @@ constexpr std::array<IntSetting, 7> int_settings{{
     {KW_KEEP_VERTICAL_POSITION, &Settings::keep_vertical_position},
     {KW_ALT_CURSOR, &Settings::alt_cursor},
     {KW_SHOW_MENU, &Settings::show_menu},
+    {KW_WINNABLE_ONLY, &Settings::winnable_only},
 }};
 
 // Set when a nested include has been refused for depth: the files still being read
@@ -152,12 +155,14 @@ struct OpenFile {
 };
 
 // Opens a regular file for reading without waiting on it: something else is refused
-// before it is opened (stat), and again after (fstat) in case it was swapped meanwhile.
-// Returns the reason for a refusal or failure, or null with file and size set.
-const char* open_regular_file(const std::string& path, OpenFile& file, uint64_t& size) {
+// before it is opened (stat, unless the caller has just looked), and again after
+// (fstat) in case it was swapped meanwhile. Returns the reason for a refusal or
+// failure, or null with file and size set.
+const char* open_regular_file(const std::string& path, bool checked, OpenFile& file,
+                              uint64_t& size) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (const char* refusal = refusal_for(info)) return refusal;
+    if (!checked && stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (const char* refusal = checked ? nullptr : refusal_for(info)) return refusal;
     file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file.fd < 0) return std::strerror(errno);
     if (fstat(file.fd, &info) != 0) return std::strerror(errno);
@@ -173,10 +178,30 @@ void read_include(Source& src, const std::string& dir) {
     read_config_file(path);
 }
 
+// Reads past the value of a top-level keyword other than a block without using it.
+void skip_value(Source& src, KeywordId id) {
+    for (const IntSetting& setting : int_settings)
+        if (setting.id == id) {
+            read_int(src);
+            return;
+        }
+    read_value(src);
+}
+
 // top level: { keyword value | `theme` block | `game` block }
-void read_top_level(Source& src, const std::string& dir) {
+void read_top_level(Source& src, const std::string& dir, ConfigRole role) {
     for (;;) {
         KeywordId id = read_keyword(src, top_level_keywords);
+        if (role == ConfigRole::definitions && id != KW_NONE && id != KW_UNDEFINED &&
+            id != KW_THEME && id != KW_GAME) {
+            std::string_view word;
+            for (const Keyword& k : top_level_keywords)
+                if (k.id == id) word = k.text;
+            report_error("not allowed in a game or theme file: %.*s", static_cast<int>(word.size()),
+                         word.data());
+            skip_value(src, id);
+            continue;
+        }
         switch (id) {
         case KW_NONE: return;
         case KW_UNDEFINED: break;
@@ -197,9 +222,10 @@ void read_top_level(Source& src, const std::string& dir) {
     }
 }
 
-// Reads one source as the file `path`. The reader state of the enclosing file
-// (or of no file) is restored afterwards, and an error here counts for it too.
-bool read_source(const std::string& path, Source src) {
+// Reads one source as the file `path`, whose relative paths are taken against `dir`.
+// The reader state of the enclosing file (or of no file) is restored afterwards, and
+// an error here counts for it too.
+bool read_source(const std::string& path, const std::string& dir, Source src, ConfigRole role) {
     ReaderState& r = reader_state;
     if (r.include_depth == 0) nesting.overflowed = false;
     ReaderState outer = r;
@@ -210,7 +236,7 @@ bool read_source(const std::string& path, Source src) {
     r.error = false;
     ++r.include_depth;
 
-    read_top_level(src, dir_part(path));
+    read_top_level(src, dir, role);
 
     bool failed = r.error;
     r = std::move(outer);
@@ -219,13 +245,11 @@ bool read_source(const std::string& path, Source src) {
     return !failed;
 }
 
-} // namespace
-
-bool read_config_file(const std::string& path) {
+bool read_file(const std::string& path, ConfigRole role, bool checked) {
     if (refuse_nesting(path)) return true;
     OpenFile file;
     uint64_t size = 0;
-    const char* failure = open_regular_file(path, file, size);
+    const char* failure = open_regular_file(path, checked, file, size);
     if (!failure && !claim_lexed_bytes(size)) failure = MSG_TOO_MUCH_CONFIGURATION;
     if (failure) {
         report_error("%s: error: %s", path.c_str(), failure);
@@ -234,16 +258,30 @@ bool read_config_file(const std::string& path) {
     Source src;
     src.fd = file.fd;
     src.file_size = static_cast<size_t>(size);
-    return read_source(path, std::move(src));
+    // A file that is a link names paths from where the file really is, as a copy of
+    // it there would, and the settings saved through the link are written there. A
+    // file of definitions names no paths: it is spared the look at the link.
+    std::string dir = role == ConfigRole::definitions ? dir_part(path) : dir_part(link_target(path));
+    return read_source(path, dir, std::move(src), role);
 }
 
-bool read_config_text(const std::string& path, std::string text) {
+} // namespace
+
+bool read_config_file(const std::string& path, ConfigRole role) {
+    return read_file(path, role, false);
+}
+
+bool read_checked_config_file(const std::string& path, ConfigRole role) {
+    return read_file(path, role, true);
+}
+
+bool read_config_text(const std::string& path, std::string text, ConfigRole role) {
     if (refuse_nesting(path)) return true;
     if (!claim_lexed_bytes(text.size())) {
         report_error("%s: error: %s", path.c_str(), MSG_TOO_MUCH_CONFIGURATION);
         return true;
     }
-    return read_source(path, Source{std::move(text), 0});
+    return read_source(path, dir_part(path), Source{std::move(text), 0}, role);
 }
 
 } // namespace qarn

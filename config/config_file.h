@@ -19,6 +19,7 @@ struct Settings {
     int keep_vertical_position = 0;
     int alt_cursor = 0;
     int show_menu = 0;
+    int winnable_only = 0; // nonzero: every new deal is one the solver has won
     int scores = 0;
     std::optional<std::string> scores_file; // null: the records files choose a place
     int stats = 0;
@@ -45,14 +46,29 @@ void reset_config_variables();
 // Nested includes deeper than this are refused.
 constexpr int MAX_INCLUDE_DEPTH = 64;
 
+// What a file may hold: a configuration file (and every file it includes) anything
+// of the language; a file of a game or theme directory, which is someone else's
+// file, game and theme blocks only. Anything else there is reported and has no
+// effect: such a file can change no setting, no path and no variable, and include
+// nothing.
+enum class ConfigRole : uint8_t { configuration, definitions };
+
 // Reads a file and everything it includes; false when an error was reported while
 // reading it. A file that cannot be opened, or that is not a regular file (a FIFO, a
 // device, a socket: refused without waiting on it), or that would take the run past
 // MAX_LEXED_BYTES (config/lexer.h), is reported and counts for the including file; its own read
 // returns true. The file is read a window at a time, never whole into memory.
-bool read_config_file(const std::string& path);
+// Relative paths in it are taken against its directory: for a symbolic link, the
+// directory of the file it points to.
+bool read_config_file(const std::string& path, ConfigRole role = ConfigRole::configuration);
+// read_config_file for a file that the caller has just seen to be a regular file (in
+// its directory's listing): it is opened without another look first, and refused
+// after the open if it is not a regular file by then.
+bool read_checked_config_file(const std::string& path,
+                              ConfigRole role = ConfigRole::configuration);
 // Reads text held in memory as if it were the file `path` (its directory included).
-bool read_config_text(const std::string& path, std::string text);
+bool read_config_text(const std::string& path, std::string text,
+                      ConfigRole role = ConfigRole::configuration);
 
 // The value most recently set for name (exact comparison), or null.
 const std::string* get_config_var(std::string_view name);

@@ -122,9 +122,12 @@ constexpr RuleWord<MoveGroup> move_group_words[] = {
 // A string value looked up exactly in words.
 template <typename Value, size_t N>
 Value parse_rule_word(Source& src, const RuleWord<Value> (&words)[N], Value fallback) {
-    std::string v = read_value(src);
+    std::string storage;
+    std::string_view v = read_value_view(src, storage);
+    // Most rule words are a letter or two: the first byte rules out most of them.
     for (const RuleWord<Value>& w : words)
-        if (w.word == v) return w.value;
+        if (w.word.size() == v.size() && (v.empty() || w.word[0] == v[0]) && w.word == v)
+            return w.value;
     return fallback;
 }
 

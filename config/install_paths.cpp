@@ -1,9 +1,11 @@
 #include "config/install_paths.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.h"
 
@@ -13,36 +15,102 @@
 #ifndef QARN_BIN_DIR
 #define QARN_BIN_DIR ""
 #endif
+#ifndef QARN_CONFIG_FROM_BIN
+#define QARN_CONFIG_FROM_BIN ""
+#endif
 
 namespace qarn {
 
-InstallPlaces install_places{QARN_BIN_DIR, QARN_SYSTEM_CONFIG};
+namespace {
+
+// The directory of the running program, from the link the system keeps to it;
+// empty where there is none.
+std::string running_program_dir() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    path[n] = '\0';
+    return dir_part(path);
+}
+
+InstallPlaces built_places() {
+    return {QARN_BIN_DIR, QARN_SYSTEM_CONFIG, QARN_CONFIG_FROM_BIN, running_program_dir(),
+            std::nullopt};
+}
+
+} // namespace
+
+InstallPlaces install_places = built_places();
 
 void reset_install_places() {
-    install_places = InstallPlaces{QARN_BIN_DIR, QARN_SYSTEM_CONFIG};
+    install_places = built_places();
 }
 
 namespace {
 
-// The XDG base directory named by `variable`, else `home_default` under $HOME. A
-// relative or empty value is ignored, as the XDG rules ask.
+// The system configuration beside a bin directory, or "" when the build names none.
+std::string config_beside(const std::string& dir) {
+    if (dir.empty() || install_places.config_from_bin.empty()) return "";
+    return path_from(dir, install_places.config_from_bin);
+}
+
+// The player's home: $HOME, else (HOME unset or empty, as under some service
+// managers) the home directory of the password database.
+std::optional<std::string> home_dir() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home);
+    if (const std::optional<std::string>& set = install_places.account_home)
+        return set->empty() ? std::nullopt : set;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && is_absolute_path(found->pw_dir))
+        return std::string(found->pw_dir);
+    return std::nullopt;
+}
+
+// The XDG base directory named by `variable`, else `home_default` in the player's
+// home. A relative or empty value is ignored, as the XDG rules ask.
 std::optional<std::string> base_dir(const char* variable, const char* home_default) {
     const char* value = std::getenv(variable);
     if (value && is_absolute_path(value)) return std::string(value);
-    const char* home = std::getenv("HOME");
-    if (home && *home) return path_join(home, home_default);
+    if (std::optional<std::string> home = home_dir()) return path_join(*home, home_default);
     return std::nullopt;
 }
 
 } // namespace
 
+std::string path_from(const std::string& dir, std::string_view relative) {
+    std::string_view base = dir;
+    while (relative.substr(0, 3) == "../") {
+        while (base.size() > 1 && base.back() == '/')
+            base.remove_suffix(1);
+        size_t slash = base.rfind('/');
+        std::string_view last = slash == std::string_view::npos ? base : base.substr(slash + 1);
+        // Only a name is taken off: "." and ".." stay for the system to resolve.
+        if (last.empty() || last == "." || last == "..") break;
+        if (slash == std::string_view::npos)
+            base = ".";
+        else
+            base = slash == 0 ? std::string_view("/") : base.substr(0, slash);
+        relative.remove_prefix(3);
+    }
+    return path_join(base, relative);
+}
+
 std::optional<std::string> system_config_path() {
+    std::string beside = config_beside(install_places.program_dir);
+    if (!beside.empty() && file_exists(beside)) return beside;
     const std::string& path = install_places.system_config;
     if (path.empty() || !file_exists(path)) return std::nullopt;
     return path;
 }
 
 bool is_install_bin_dir(const std::string& dir) {
+    std::string beside = config_beside(dir);
+    if (!beside.empty() && file_exists(beside)) return true;
     if (install_places.bin_dir.empty()) return false;
     char* real_dir = realpath(dir.c_str(), nullptr);
     char* real_bin = realpath(install_places.bin_dir.c_str(), nullptr);

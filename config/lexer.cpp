@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -41,43 +42,136 @@ bool fill_window(Source& src) {
 
 } // namespace
 
-int read_char(Source& src) {
+int read_char_refill(Source& src) {
     ReaderState& r = reader_state;
-    if (src.pos < src.window_start || src.pos - src.window_start >= src.bytes.size()) {
-        if (!fill_window(src)) {
-            ++r.column;
-            return END_OF_FILE;
-        }
-    }
-    int c = static_cast<unsigned char>(src.bytes[src.pos++ - src.window_start]);
-    if (c == '\n') {
-        r.column_before_newline = r.column;
-        r.column = 1;
-        ++r.line;
-    } else {
+    if (!fill_window(src)) {
         ++r.column;
+        return END_OF_FILE;
     }
-    return c;
+    return read_char(src);
 }
 
-void unread_char(int c, Source& src) {
+namespace {
+
+bool is_word_char(unsigned char c) {
+    return is_letter(c) || is_digit(c) || c == '_';
+}
+
+// Consumes the bytes from the reading position on, up to the end of the window, that
+// `keep` takes (never a line feed), as read_char would one by one, and returns them
+// as a view into the window. The readers take the runs of their tokens this way and
+// read the byte that ends a run, or the first one of the next window, with read_char.
+template <typename Keep>
+std::string_view take_run(Source& src, Keep keep) {
+    size_t at = src.pos - src.window_start;
+    if (at >= src.bytes.size()) return {};
+    const char* bytes = src.bytes.data() + at;
+    size_t available = src.bytes.size() - at;
+    size_t n = 0;
+    while (n < available && keep(static_cast<unsigned char>(bytes[n])))
+        ++n;
+    src.pos += n;
+    reader_state.column += static_cast<int>(n);
+    return {bytes, n};
+}
+
+// A word that lies in the window together with the byte after it: consumed as
+// read_word consumes it (that byte read and pushed back) and returned as a view into
+// the window, which stays valid until the next read. Otherwise nothing is consumed.
+bool word_in_window(Source& src, std::string_view& word) {
+    size_t at = src.pos - src.window_start;
+    const std::string& bytes = src.bytes;
+    if (at >= bytes.size() || !is_letter(static_cast<unsigned char>(bytes[at]))) return false;
+    size_t end = at + 1;
+    while (end < bytes.size() && is_word_char(static_cast<unsigned char>(bytes[end])))
+        ++end;
+    if (end == bytes.size()) return false;
     ReaderState& r = reader_state;
-    // The end of the file is not a byte: pushing it back leaves the position alone.
-    if (c != END_OF_FILE && src.pos > 0) --src.pos;
-    if (--r.column <= 0) {
-        --r.line;
-        r.column = r.column_before_newline;
-    }
+    src.pos += end - at;
+    r.column += static_cast<int>(end - at);
+    // A line feed read and pushed back leaves its trace in the column kept for it.
+    if (bytes[end] == '\n') r.column_before_newline = r.column;
+    word = std::string_view(bytes).substr(at, end - at);
+    return true;
 }
 
-void skip_blank(Source& src) {
+} // namespace
+
+namespace {
+
+// The end of the run of spaces that starts at bytes[at], the most common blanks (the
+// indentation of every line), looked at eight bytes at a time.
+size_t skip_spaces(const char* bytes, size_t at, size_t size) {
+    constexpr uint64_t spaces = 0x2020202020202020;
+    while (size - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if (uint64_t other = word ^ spaces) {
+            int bits = std::endian::native == std::endian::little ? std::countr_zero(other)
+                                                                  : std::countl_zero(other);
+            return at + static_cast<size_t>(bits / 8);
+        }
+        at += 8;
+    }
+    while (at < size && bytes[at] == ' ')
+        ++at;
+    return at;
+}
+
+} // namespace
+
+void skip_blank_run(Source& src) {
+    ReaderState& r = reader_state;
+    bool in_comment = false;
     for (;;) {
+        // The blanks and comments in the window, without a read per byte. The line
+        // feed that ends a comment is taken as a blank: it counts the same either way.
+        size_t at = src.pos - src.window_start;
+        const size_t size = src.bytes.size();
+        if (at < size) {
+            const char* bytes = src.bytes.data();
+            size_t from = at; // the byte in the reader state's column
+            bool stopped = false;
+            while (at < size) {
+                if (in_comment) {
+                    const void* line_feed = std::memchr(bytes + at, '\n', size - at);
+                    if (!line_feed) {
+                        at = size;
+                        break;
+                    }
+                    at = static_cast<size_t>(static_cast<const char*>(line_feed) - bytes);
+                    in_comment = false;
+                }
+                at = skip_spaces(bytes, at, size);
+                if (at == size) break;
+                char c = bytes[at];
+                if (c == '\n') {
+                    r.column_before_newline = r.column + static_cast<int>(at - from);
+                    r.column = 1;
+                    ++r.line;
+                    from = at + 1;
+                } else if (c == '#') {
+                    in_comment = true;
+                } else if (!is_blank(static_cast<unsigned char>(c))) {
+                    stopped = true;
+                    break;
+                }
+                ++at;
+            }
+            r.column += static_cast<int>(at - from);
+            src.pos = src.window_start + at;
+            if (stopped) return;
+        }
+        // The window is used up: the next character the slow way, which reads the next
+        // window or finds the end of the file.
         int c = read_char(src);
+        if (in_comment) {
+            in_comment = c != '\n' && c != END_OF_FILE;
+            continue;
+        }
         if (is_blank(c)) continue;
         if (c == '#') {
-            do
-                c = read_char(src);
-            while (c != '\n' && c != END_OF_FILE);
+            in_comment = true;
             continue;
         }
         unread_char(c, src);
@@ -91,10 +185,12 @@ std::optional<std::string> read_word(Source& src) {
         unread_char(c, src);
         return std::nullopt;
     }
-    std::string word;
-    while (is_letter(c) || is_digit(c) || c == '_') {
-        word.push_back(static_cast<char>(c));
+    std::string word(1, static_cast<char>(c));
+    for (;;) {
+        word += take_run(src, is_word_char);
         c = read_char(src);
+        if (c == END_OF_FILE || !is_word_char(static_cast<unsigned char>(c))) break;
+        word.push_back(static_cast<char>(c));
     }
     unread_char(c, src);
     return word;
@@ -110,12 +206,16 @@ std::string read_value_bytes(Source& src) {
     int c = read_char(src);
     if (c == '"') {
         // Everything up to the closing quote, line breaks and '#' included.
-        while ((c = read_char(src)) != '"' && c != END_OF_FILE)
+        for (;;) {
+            value += take_run(src, [](unsigned char b) { return b != '"' && b != '\n'; });
+            c = read_char(src);
+            if (c == '"' || c == END_OF_FILE) return value;
             value.push_back(static_cast<char>(c));
-        return value;
+        }
     }
     unread_char(c, src);
     for (;;) {
+        value += take_run(src, [](unsigned char b) { return b != '\n' && b != '\r' && b != '#'; });
         c = read_char(src);
         if (c == END_OF_FILE || c == '\n') return value;
         if (c == '\r') {
@@ -141,12 +241,70 @@ std::string read_value(Source& src) {
     return value;
 }
 
+std::string_view read_value_view(Source& src, std::string& storage) {
+    skip_blank(src);
+    // A line value that ends in the window with a line feed or a '#'; quoted values, and
+    // values that a carriage return or the window's end stops, are read the usual way.
+    size_t at = src.pos - src.window_start;
+    const size_t size = src.bytes.size();
+    if (at < size && src.bytes[at] != '"') {
+        const char* bytes = src.bytes.data();
+        size_t end = at;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != '#')
+            ++end;
+        if (end < size && bytes[end] != '\r') {
+            ReaderState& r = reader_state;
+            std::string_view value(bytes + at, end - at);
+            r.column += static_cast<int>(end - at);
+            src.pos += end - at;
+            if (bytes[end] == '\n') { // consumed; a '#' is left for the next reader
+                r.column_before_newline = r.column;
+                r.column = 1;
+                ++r.line;
+                ++src.pos;
+            }
+            return value.substr(0, value.find('\0'));
+        }
+    }
+    storage = read_value(src);
+    return storage;
+}
+
 void replace_string(std::optional<std::string>& field, Source& src) {
     field = read_value(src);
 }
 
+namespace {
+
+// 16-bit arithmetic that wraps without any check.
+int16_t signed_value(uint16_t value, bool negative) {
+    return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
+}
+
+} // namespace
+
 int16_t read_int(Source& src) {
     skip_blank(src);
+    // A number that lies in the window with the byte after it: taken there, consumed as
+    // below (that byte read and pushed back).
+    size_t at = src.pos - src.window_start;
+    const size_t size = src.bytes.size();
+    if (at < size) {
+        const char* bytes = src.bytes.data();
+        size_t end = at + (bytes[at] == '-');
+        if (end < size && is_digit(static_cast<unsigned char>(bytes[end]))) {
+            uint16_t value = 0;
+            for (; end < size && is_digit(static_cast<unsigned char>(bytes[end])); ++end)
+                value = static_cast<uint16_t>(value * 10 + (bytes[end] - '0'));
+            if (end < size) {
+                ReaderState& r = reader_state;
+                r.column += static_cast<int>(end - at);
+                src.pos += end - at;
+                if (bytes[end] == '\n') r.column_before_newline = r.column;
+                return signed_value(value, bytes[at] == '-');
+            }
+        }
+    }
     bool negative = false;
     int c = read_char(src);
     if (c == '-') {
@@ -157,14 +315,13 @@ int16_t read_int(Source& src) {
         unread_char(c, src); // a '-' that was read stays consumed
         return 0;
     }
-    // 16-bit arithmetic that wraps without any check.
     uint16_t value = 0;
     while (is_digit(c)) {
         value = static_cast<uint16_t>(value * 10 + (c - '0'));
         c = read_char(src);
     }
     unread_char(c, src);
-    return static_cast<int16_t>(negative ? static_cast<uint16_t>(0u - value) : value);
+    return signed_value(value, negative);
 }
 
 int16_t read_offset(Source& src, int16_t k) {
@@ -190,13 +347,43 @@ int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
     return -1;
 }
 
+namespace {
+
+// word_prefix of a word with `available` bytes readable from its start: one load when
+// there are eight.
+uint64_t word_prefix_in(std::string_view word, size_t available) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (available >= 8) {
+            uint64_t bytes;
+            std::memcpy(&bytes, word.data(), 8);
+            return word.size() >= 8 ? bytes : bytes & ((uint64_t{1} << (8 * word.size())) - 1);
+        }
+    }
+    return word_prefix(word);
+}
+
+} // namespace
+
 KeywordId read_keyword(Source& src, KeywordTable table) {
     skip_blank(src);
-    std::optional<std::string> word = read_word(src);
-    if (!word) return KW_NONE;
+    // Most words are matched where they lie in the window, without a string of their own.
+    std::string_view word;
+    std::optional<std::string> read;
+    size_t available = 0;
+    if (word_in_window(src, word)) {
+        available = static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data());
+    } else {
+        read = read_word(src);
+        if (!read) return KW_NONE;
+        word = *read;
+    }
+    // The first eight bytes and the length rule out the other keywords at once.
+    const uint64_t prefix = word_prefix_in(word, available);
     for (const Keyword& keyword : table)
-        if (keyword.text == *word) return keyword.id;
-    report_error("undefined keyword: %s", word->c_str());
+        if (keyword.prefix == prefix && keyword.text.size() == word.size() &&
+            (word.size() <= 8 || keyword.text.substr(8) == word.substr(8)))
+            return keyword.id;
+    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
     return KW_UNDEFINED;
 }
 

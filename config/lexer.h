@@ -135,25 +135,85 @@ enum KeywordId : uint8_t {
     KW_VALID_GROUP,
     KW_TO = 70,
     KW_TURN,
-    KW_SHOW_MENU
+    KW_SHOW_MENU,
+    KW_WINNABLE_ONLY
 };
+
+// The first eight bytes of a word, zero-padded, as one number: keywords are told apart
+// by it, and by their length, before their bytes are compared.
+constexpr uint64_t word_prefix(std::string_view word) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < word.size() && i < 8; ++i)
+        prefix |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+    return prefix;
+}
 
 struct Keyword {
     std::string_view text;
     KeywordId id;
+    uint64_t prefix; // word_prefix(text)
+    constexpr Keyword(std::string_view keyword, KeywordId keyword_id)
+        : text(keyword), id(keyword_id), prefix(word_prefix(keyword)) {}
 };
 
 using KeywordTable = std::span<const Keyword>;
 
-int read_char(Source& src);
-void unread_char(int c, Source& src);
-// Blanks and comments.
-void skip_blank(Source& src);
+// The next byte, or END_OF_FILE. Inline for the bytes already in the window; at its
+// end, read_char_refill reads the next window (or finds the end of the file).
+int read_char_refill(Source& src);
+inline int read_char(Source& src) {
+    // Unsigned: a position before the window wraps to a large offset as well.
+    size_t at = src.pos - src.window_start;
+    if (at >= src.bytes.size()) [[unlikely]]
+        return read_char_refill(src);
+    int c = static_cast<unsigned char>(src.bytes[at]);
+    ++src.pos;
+    ReaderState& r = reader_state;
+    if (c == '\n') {
+        r.column_before_newline = r.column;
+        r.column = 1;
+        ++r.line;
+    } else {
+        ++r.column;
+    }
+    return c;
+}
+
+inline void unread_char(int c, Source& src) {
+    ReaderState& r = reader_state;
+    // The end of the file is not a byte: pushing it back leaves the position alone.
+    if (c != END_OF_FILE && src.pos > 0) --src.pos;
+    if (--r.column <= 0) {
+        --r.line;
+        r.column = r.column_before_newline;
+    }
+}
+
+// Blanks and comments. Inline where there are none, or a single space, before a byte
+// in the window; the rest is skipped by skip_blank_run.
+void skip_blank_run(Source& src);
+inline void skip_blank(Source& src) {
+    size_t at = src.pos - src.window_start;
+    if (at < src.bytes.size() && src.bytes.size() - at > 1) {
+        auto c = static_cast<unsigned char>(src.bytes[at]);
+        if (!is_blank(c) && c != '#') return;
+        auto next = static_cast<unsigned char>(src.bytes[at + 1]);
+        if (c == ' ' && !is_blank(next) && next != '#') {
+            ++src.pos;
+            ++reader_state.column;
+            return;
+        }
+    }
+    skip_blank_run(src);
+}
 // A word, or none (nothing consumed) when the next character is not a letter.
 std::optional<std::string> read_word(Source& src);
 // Blanks and comments, then a quoted value or a line value. A NUL byte ends the text
 // kept: the value is read to its end, and only the bytes before the NUL are returned.
 std::string read_value(Source& src);
+// read_value as a view: into the window when the value and the byte that ends it lie
+// there (valid until the next read), otherwise into storage, which then holds it.
+std::string_view read_value_view(Source& src, std::string& storage);
 void replace_string(std::optional<std::string>& field, Source& src);
 // Blanks and comments, then an optionally negative integer; 0 when no digit follows.
 int16_t read_int(Source& src);

@@ -1,5 +1,7 @@
 #include "engine/records.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "config/file_io.h"
 
 namespace qarn {
 
@@ -57,10 +60,12 @@ bool ensure_file(int enabled, std::optional<std::string>& path,
         path = *default_path;
     }
     // Appending creates a missing file empty and never shortens one that exists.
-    File file(std::fopen(path->c_str(), "rb+"));
-    if (!file) file.reset(std::fopen(path->c_str(), "ab"));
+    int error = 0;
+    File file(open_regular_stream(*path, O_RDWR, error));
+    if (!file && error != NOT_REGULAR_FILE)
+        file.reset(open_regular_stream(*path, O_WRONLY | O_APPEND | O_CREAT, error));
     if (file) return true;
-    std::printf("%s: %s\n", path->c_str(), std::strerror(errno));
+    std::printf("%s: %s\n", path->c_str(), open_error_text(error));
     return false;
 }
 
@@ -71,10 +76,11 @@ enum class StatsSource { unset, read, missing, unreadable };
 StatsSource load_stats(std::vector<StatsRecord>& list) {
     if (!settings.stats_file) return StatsSource::unset;
     const std::string& path = *settings.stats_file;
-    File file(std::fopen(path.c_str(), "rb"));
+    int error = 0;
+    File file(open_regular_stream(path, O_RDONLY, error));
     if (!file) {
-        int error = errno;
-        report("Error: Stats file could not be opened: %s: %s", path.c_str(), std::strerror(error));
+        report("Error: Stats file could not be opened: %s: %s", path.c_str(),
+               open_error_text(error));
         return error == ENOENT ? StatsSource::missing : StatsSource::unreadable;
     }
     StatsRecord r;
@@ -99,26 +105,80 @@ std::string time_field(int64_t time) {
     return {};
 }
 
-void write_stats_line(std::FILE* out, const StatsRecord& r) {
-    std::string name = record_name(r.game);
-    std::fprintf(out, "%s,%ld,%ld,%ld,%ld,%ld,", name.c_str(), static_cast<long>(r.played),
-                 static_cast<long>(r.won), static_cast<long>(r.total_time),
-                 static_cast<long>(r.best_time), static_cast<long>(r.best_score));
-    std::string first = time_field(r.first_played);
-    std::string last = time_field(r.last_played);
-    std::fprintf(out, "%s,%s\n", first.c_str(), last.c_str());
+void add_stats_line(std::string& text, const StatsRecord& r) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, ",%ld,%ld,%ld,%ld,%ld,", static_cast<long>(r.played),
+                  static_cast<long>(r.won), static_cast<long>(r.total_time),
+                  static_cast<long>(r.best_time), static_cast<long>(r.best_score));
+    text += record_name(r.game);
+    text += numbers;
+    text += time_field(r.first_played);
+    text += ',';
+    text += time_field(r.last_played);
+    text += '\n';
 }
 
-// The file a path names, through symbolic links, so that the rename replaces the
-// file and not a link to it.
-std::string link_target(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+// The lock beside the stats file ("stats.csv.lock", made once and kept), held from
+// the read of the stats to the rename of their new file, so that programs ending
+// games at the same time lose no update. Closing it releases the lock.
+struct StatsLock {
+    int fd = -1;
+    StatsLock() = default;
+    StatsLock(const StatsLock&) = delete;
+    StatsLock& operator=(const StatsLock&) = delete;
+    ~StatsLock() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// A program that holds a lock for longer is stuck; the lock is then given up.
+constexpr int LOCK_WAIT_MS = 5000;
+
+// Takes the advisory lock of an open file, waiting up to LOCK_WAIT_MS; false (errno
+// set) when it cannot be had.
+bool lock_file(int fd) {
+    for (int waited = 0;; waited++) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) return false;
+        usleep(1000);
+    }
+}
+
+// Takes the lock for the stats file; false (reported) when it cannot be had.
+bool lock_stats(StatsLock& lock) {
+    std::string path = link_target(*settings.stats_file) + ".lock";
+    lock.fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (lock.fd >= 0 && lock_file(lock.fd)) return true;
+    report("Error: Stats file could not be opened: %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// Appends a line to the scores file with one write, so that no other line gets into
+// the middle of it; when that fails part-way (a full disk, a size limit), the file
+// is cut back to its old length, so that no half line is left for the next one to be
+// glued to. The file is locked meanwhile, so that the cut takes nobody else's line.
+// Returns 0 or the error.
+int append_line(int fd, const std::string& line) {
+    lock_file(fd); // without it, the line is still written whole
+    struct stat before;
+    if (fstat(fd, &before) != 0) return errno;
+    std::string_view rest = line;
+    ssize_t written;
+    // One write; only when that stops short, another tells why.
+    for (int tries = 0; tries < 2 && !rest.empty(); tries++) {
+        do
+            written = write(fd, rest.data(), rest.size());
+        while (written < 0 && errno == EINTR);
+        if (written <= 0) break;
+        rest.remove_prefix(static_cast<size_t>(written));
+    }
+    if (rest.empty()) return 0;
+    int error = written < 0 ? errno : ENOSPC;
+    if (ftruncate(fd, before.st_size) != 0) {
+        // The half line stays: nothing more can be done about it.
+    }
+    return error;
 }
 
 } // namespace
@@ -134,7 +194,7 @@ bool ensure_stats_file(const std::optional<std::string>& default_path) {
 std::string record_name(std::string_view game) {
     std::string name(game);
     for (char& c : name)
-        if (c == ',' || c == '\n' || c == '\r') c = '_';
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
     return name;
 }
 
@@ -170,29 +230,14 @@ std::vector<StatsRecord> read_stats() {
 
 bool write_stats(const std::vector<StatsRecord>& list) {
     if (!settings.stats_file) return true;
-    std::string target = link_target(*settings.stats_file);
-    // The process id keeps two programs that finish at once out of each other's file.
-    std::string temp = target + "." + std::to_string(getpid()) + ".tmp";
-    File out(std::fopen(temp.c_str(), "wb"));
-    if (!out) {
-        report("Error: Stats file could not be opened: %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0) fchmod(fileno(out.get()), old.st_mode & 07777);
+    std::string text;
     for (const StatsRecord& r : list)
-        write_stats_line(out.get(), r);
-
-    // Everything must be on the disk before the new file takes the old one's name.
-    int error = 0;
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get()) || fsync(fileno(out.get())) != 0)
-        error = errno ? errno : EIO;
-    if (std::fclose(out.release()) != 0 && !error) error = errno;
-    if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (!error) return true;
-    std::remove(temp.c_str());
-    report("Error: Stats file could not be written: %s: %s", settings.stats_file->c_str(),
-           std::strerror(error));
+        add_stats_line(text, r);
+    ReplaceFailure failed = replace_file(*settings.stats_file, text);
+    if (!failed.error) return true;
+    report(failed.opening ? "Error: Stats file could not be opened: %s: %s"
+                          : "Error: Stats file could not be written: %s: %s",
+           failed.path.c_str(), std::strerror(failed.error));
     return false;
 }
 
@@ -201,10 +246,14 @@ bool record_result(const std::string& game, bool won, int32_t score, int32_t dur
     if (stats) stats->best_time = stats->best_score = -1;
     if (!settings.scores_file) return true;
     const std::string& path = *settings.scores_file;
-    File scores(std::fopen(path.c_str(), "ab"));
+    int error = 0;
+    // A scores file made read-only is kept as it is, whoever plays.
+    File scores(mode_allows_writing(path)
+                    ? open_regular_stream(path, O_WRONLY | O_APPEND | O_CREAT, error)
+                    : (error = EACCES, nullptr));
     if (!scores) {
         report("Error: Scores file could not be opened: %s: %s", path.c_str(),
-               std::strerror(errno));
+               open_error_text(error));
         return false;
     }
     int64_t now = std::time(nullptr);
@@ -214,12 +263,15 @@ bool record_result(const std::string& game, bool won, int32_t score, int32_t dur
         return true;
     }
     std::string name = record_name(game);
-    std::fprintf(scores.get(), "%s,%s,%d,%ld,%ld\n", when->c_str(), name.c_str(), won ? 1 : 0,
-                 static_cast<long>(score), static_cast<long>(duration));
-    errno = 0;
-    if (std::fclose(scores.release()) != 0)
-        report("Saving score failed: %s", std::strerror(errno ? errno : EIO));
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, ",%d,%ld,%ld\n", won ? 1 : 0, static_cast<long>(score),
+                  static_cast<long>(duration));
+    if (int failed = append_line(fileno(scores.get()), *when + "," + name + numbers))
+        report("Saving score failed: %s", std::strerror(failed));
+    scores.reset();
 
+    StatsLock lock;
+    if (settings.stats_file && !lock_stats(lock)) return true; // the totals stay as they are
     std::vector<StatsRecord> list;
     StatsSource source = load_stats(list);
     if (source == StatsSource::unreadable) return true; // the kept totals stay untouched

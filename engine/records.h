@@ -3,10 +3,13 @@
 //
 // Both files are comma-separated text without a header or quoting; times are UTC in
 // "%Y-%m-%dT%H:%M:%SZ". The scores file only grows. The stats file is rewritten
-// whole through a temporary file beside it ("stats.csv.<process id>.tmp") that is
-// renamed over it, so a failure part-way leaves the previous statistics intact. A
-// game name is recorded with "," and line breaks replaced by "_" so that every line
-// reads back as it was written.
+// whole through a temporary file beside it ("stats.csv.tmp") that is renamed over
+// it, so a failure part-way leaves the previous statistics intact, under a lock on
+// the file "stats.csv.lock" beside it, held from the read to the rename, so that
+// programs ending games at the same time lose no update. A
+// game name is recorded with "," and control characters (line breaks among them)
+// replaced by "_", so that every line reads back as it was written and no record
+// carries a terminal's control sequence.
 //
 // Failures during play are reported through RecordsState::report (the play loop
 // shows them with the message pause); start-up failures are printed on standard
@@ -67,7 +70,7 @@ bool ensure_stats_file(const std::optional<std::string>& default_path);
 bool record_result(const std::string& game, bool won, int32_t score, int32_t duration,
                    StatsRecord* stats);
 
-// The name as it is recorded: "," and line breaks become "_".
+// The name as it is recorded: "," and control characters become "_".
 std::string record_name(std::string_view game);
 
 // Adds one result to the totals of `game` (a new record goes in front) at time `now`

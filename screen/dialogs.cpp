@@ -63,15 +63,18 @@ void show_help() {
         "With a card selected, move the cursor again and press",
         "Enter or m to move the selected card to the position",
         "under the cursor.",
+        "Press n for a hint, R to deal the same cards again.",
+        "Start qarn with -w to be dealt winnable deals only.",
     };
-    show_box(7, 60, lines, 5);
+    show_box(9, 60, lines, 7);
 }
 
 void show_about() {
+    // Each line at most 46 columns: the box's inside, a blank kept at either end.
     static constexpr const char* lines[] = {
         "qarn 1.6.0",
-        "Copyright (c) 2026 The qarn developers, MIT License",
-        "https://qarn.example.org/",
+        "(c) 2026 The qarn developers, MIT License",
+        "Manual: man qarn, or man -l docs/qarn.6",
     };
     show_box(5, 50, lines, 3);
 }

@@ -16,7 +16,7 @@ namespace {
 const std::string no_label;
 
 bool on_screen_row(Position row) {
-    return row >= 0 && row < view_state.rows;
+    return row >= 0 && row < view_state.table_rows;
 }
 
 void put_face_string(Position row, const std::optional<std::string>& text, Position col) {
@@ -94,7 +94,7 @@ bool draw_card_at(Position layout_row, Position layout_col, Card* card, bool who
     card->y = static_cast<int16_t>(layout_row);
     note_card(card, saturate(bottom));
     Position row = screen_row_of(layout_row, theme);
-    if (row > v.rows - 1) return false;
+    if (row > v.table_rows - 1) return false;
     draw_card(row, screen_col_of(layout_col, theme), card, whole, theme);
     return v.card_under_cursor == card;
 }
@@ -126,11 +126,11 @@ void draw_card(Position row, Position col, const Card* card, bool whole, const T
 
 void draw_face(Position row, Position col, const Card* card, const CardFace& face, bool whole,
                const Theme& theme) {
-    if (row >= view_state.rows) return;
+    if (row >= view_state.table_rows) return;
     put_face_string(row, face.top, col);
     if (whole && theme.height > 1) {
         // Only the rows on the screen: a hostile height must not cost time.
-        Position last = std::min<Position>(row + theme.height - 2, view_state.rows - 1);
+        Position last = std::min<Position>(row + theme.height - 2, view_state.table_rows - 1);
         for (Position r = std::max<Position>(row + 1, 0); r <= last; ++r)
             put_face_string(r, face.middle, col);
         put_face_string(row + theme.height - 1, face.bottom, col);

@@ -4,6 +4,9 @@
 // cursor and how far the layout reaches, and offers the cards and piles to the
 // navigation candidates. Drawing never erases; the colour pair stays set afterwards.
 //
+// Cards are drawn only in the table's rows (ViewState table_rows: the screen rows
+// above the status row while the score line is shown).
+//
 // Layout positions: a pile's layout column is its rule's x, the layout row of its
 // first card is y * (height + y_spacing); screen row = layout row + y_margin + scroll,
 // screen column = layout column * (width + x_spacing) + x_margin. Every function

@@ -1,6 +1,8 @@
 #include "screen/frame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "config/config_file.h"
 #include "engine/engine_state.h"
@@ -24,14 +26,34 @@ Position mark_right_col(int layout_col, const Theme& theme) {
 
 } // namespace
 
+int status_row_of(int rows) {
+    return rows - 1;
+}
+
+int table_rows_of(int rows) {
+    return settings.show_score ? status_row_of(rows) : rows;
+}
+
 void draw_table_frame(Pile* table, const Theme& theme) {
     ViewState& v = view_state;
     reset_frame_fields();
+    int old_rows = v.rows;
     v.rows = term_rows();
     v.cols = term_cols();
-    if (screen_row_of(v.cursor_y, theme) >= v.rows) {
+    v.table_rows = table_rows_of(v.rows);
+    // A terminal that grew (after shrinking, say, to a row or two, which scrolled the
+    // table up) shows again as much of the table's top as the cursor's row allows.
+    if (v.rows > old_rows && v.scroll < 0) {
+        int back =
+            saturate(std::min<Position>(0, Position{v.table_rows} - 1 - theme.y_margin - v.cursor_y));
+        if (back > v.scroll) {
+            term_clear();
+            v.scroll = back;
+        }
+    }
+    if (screen_row_of(v.cursor_y, theme) >= v.table_rows) {
         term_clear();
-        v.scroll = saturate(Position{v.rows} - v.cursor_y - theme.y_margin - 1);
+        v.scroll = saturate(Position{v.table_rows} - v.cursor_y - theme.y_margin - 1);
     }
     if (screen_row_of(v.cursor_y, theme) < 0) {
         term_clear();
@@ -40,8 +62,48 @@ void draw_table_frame(Pile* table, const Theme& theme) {
     for (Pile* pile = table; pile; pile = pile->next)
         draw_pile(pile, theme);
     term_set_pair(PAIR_TABLE);
-    if (settings.show_score && term_move(v.rows - 1, 0))
+    if (settings.show_score && term_move(status_row_of(v.rows), 0))
         term_printf("Score: %d", engine_state.score);
+}
+
+namespace {
+
+// Columns of UTF-8 text, one per character.
+size_t text_width(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The parts of the status that fit in `room` columns, two blanks apart.
+std::string fitting_status(const DealStatus& status, size_t room) {
+    std::string seed = "#" + std::to_string(status.seed);
+    std::string title = status.title.empty() ? seed : status.title + "  " + seed;
+    std::string clocked = status.clock >= 0 ? title + "  " + format_duration(status.clock) : title;
+    for (const std::string* text : {&clocked, &title, &seed})
+        if (text_width(*text) <= room) return *text;
+    return "";
+}
+
+} // namespace
+
+std::string draw_deal_status(const DealStatus& status) {
+    ViewState& v = view_state;
+    int row = status_row_of(v.rows);
+    size_t score = 0;
+    if (settings.show_score) score = std::to_string(engine_state.score).size() + 7; // "Score: "
+    if (!status.note && !settings.show_score) return "";
+    std::string text;
+    size_t room = v.cols > 0 ? static_cast<size_t>(v.cols) : 0;
+    room = room > score + 2 ? room - score - 2 : 0; // two blanks after the score
+    if (status.note)
+        text = text_width(status.note) <= room ? status.note : "";
+    else
+        text = fitting_status(status, room);
+    term_set_pair(PAIR_TABLE);
+    // What the row showed before, the score excepted, goes.
+    if (settings.show_score && term_move(row, static_cast<int64_t>(score))) term_clear_to_eol();
+    if (!text.empty()) term_put_utf8_at(row, v.cols - static_cast<int64_t>(text_width(text)), text);
+    return text;
 }
 
 void draw_cursor_marks(const Theme& theme) {

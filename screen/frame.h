@@ -16,12 +16,33 @@
 
 namespace qarn {
 
-// The answer of the play loop and of the victory animation to the game start.
-enum class PlayResult { quit = 0, new_deal = 1 };
+// The answer of the play loop and of the victory animation to the game start:
+// replay deals the same seed of the same game again.
+enum class PlayResult { quit = 0, new_deal = 1, replay = 2 };
+
+// The status row, the last of a screen of `rows` rows, holds the score line when it
+// is shown; it then lies outside the table, which is drawn and scrolled in the rows
+// above it. table_rows_of is the number of rows from the top that the table has.
+int status_row_of(int rows);
+int table_rows_of(int rows);
 
 // Draws every pile of the table in table order and the score line; first scrolls
-// (clearing the screen) so that the cursor's row is on the screen.
+// (clearing the screen) so that the cursor's row is in the table's rows.
 void draw_table_frame(Pile* table, const Theme& theme);
+
+// What the status row shows at its right, beside the score: the game's title, the
+// deal's seed and its clock; or a note in their place.
+struct DealStatus {
+    std::string title; // UTF-8
+    uint16_t seed = 0;
+    int32_t clock = -1;         // seconds the deal's clock has run; negative: not running
+    const char* note = nullptr; // shown instead of the rest ("Thinking...")
+};
+
+// The right part of the status row, "Klondike  #1234  3:07", ending in the last column;
+// where the row is too narrow beside the score the clock goes first, then the title.
+// The note is shown whether or not the score line is. Returns what was drawn.
+std::string draw_deal_status(const DealStatus& status);
 
 // With alt_cursor on: removes the marks drawn last and draws ">" and "<" beside the
 // cursor card, remembering where.

@@ -100,17 +100,53 @@ void erase_dropdown(MenuState& state) {
 void open_entry(MenuState& state, int entry) {
     state.open_menu = entry;
     state.selected_item = 0;
+    state.first_item = 0;
 }
 
-// Draws the drop-down at (r, c); true when a pending click chose one of its items.
+// How many items a drop-down with its top border on row r shows: all of them when
+// the screen has room, else as many as fit above the last row with the border.
+int shown_items(int r, int n) {
+    return std::clamp(term_rows() - r - 2, 1, std::max(n, 1));
+}
+
+// Keeps first_item in range and, when `follow` is set, moves it so that the
+// highlighted item is shown; otherwise the highlight moves into the part shown.
+void scroll_dropdown(MenuState& state, int r, int n, bool follow) {
+    int shown = shown_items(r, n);
+    int& first = state.first_item;
+    int& selected = state.selected_item;
+    if (follow && selected >= 0) {
+        if (selected < first) first = selected;
+        if (selected >= first + shown) first = selected - shown + 1;
+    }
+    first = std::clamp(first, 0, std::max(n - shown, 0));
+    if (!follow && selected >= 0) selected = std::clamp(selected, first, first + shown - 1);
+}
+
+// Draws the drop-down at (r, c), the part that fits on the screen, with an arrow in
+// its top or bottom border where more items lie above or below. True when a pending
+// click chose one of its items; a click on an arrow scrolls by the items shown.
 bool draw_dropdown(int r, int c, const std::vector<MenuItem>& items, MenuState& state,
                    PendingClick& click) {
     int w = dropdown_width(items);
     int n = static_cast<int>(items.size());
-    draw_box(r, c, n + 2, w + 4, true);
+    int shown = shown_items(r, n);
+    int arrow_col = c + (w + 4) / 2;
+    if (click.pending && (click.y == r || click.y == r + shown + 1) && click.x > c &&
+        click.x < c + w + 3 && shown < n) {
+        click.pending = false;
+        state.first_item += click.y == r ? -shown : shown;
+        scroll_dropdown(state, r, n, false);
+    } else {
+        scroll_dropdown(state, r, n, true);
+    }
+    int first = state.first_item;
+    draw_box(r, c, shown + 2, w + 4, true);
+    if (first > 0) term_put_utf8_at(r, arrow_col, "▲");
+    if (first + shown < n) term_put_utf8_at(r + shown + 1, arrow_col, "▼");
     bool chosen = false;
-    for (int i = 0; i < n; ++i) {
-        int row = r + 1 + i;
+    for (int i = first; i < first + shown && i < n; ++i) {
+        int row = r + 1 + i - first;
         if (click.pending && click.y == row && click.x >= c + 1 && click.x <= c + 1 + w) {
             click.pending = false;
             state.selected_item = i;
@@ -123,7 +159,7 @@ bool draw_dropdown(int r, int c, const std::vector<MenuItem>& items, MenuState& 
         if (term_move(row, c + 2)) draw_menu_label(items[i].label, state.selected_item >= 0);
         if (selected) term_reverse(false);
     }
-    state.erase_bottom = r + n + 2;
+    state.erase_bottom = r + shown + 2;
     state.erase_right = c + w + 4;
     return chosen;
 }
@@ -206,6 +242,7 @@ int dropdown_width(const std::vector<MenuItem>& items) {
 void close_menu(MenuState& state) {
     state.open_menu = -1;
     state.selected_item = -1;
+    state.first_item = 0;
     erase_dropdown(state);
     if (!settings.show_menu && term_move(0, 0)) term_clear_to_eol();
 }
@@ -256,6 +293,7 @@ int menu_step(MenuState& state, ChosenItem& chosen, PendingClick& click) {
             }
             if (click.pending && click.y == 0 && click.x >= x_start && click.x <= x_end) {
                 state.selected_item = -1;
+                if (state.open_menu != i) state.first_item = 0;
                 state.open_menu = i;
                 click.pending = false;
                 erase_dropdown(state);
@@ -306,7 +344,14 @@ int menu_step(MenuState& state, ChosenItem& chosen, PendingClick& click) {
             return menu_action::redraw;
         case term_key::mouse: {
             MouseEvent event;
-            if (term_read_mouse(event) && event.left_click) click = {true, event.x, event.y};
+            if (!term_read_mouse(event)) break;
+            if (event.left_click) {
+                click = {true, event.x, event.y};
+            } else if (event.wheel_up || event.wheel_down) {
+                // The wheel scrolls the list by one item; the highlight stays in view.
+                state.first_item += event.wheel_up ? -1 : 1;
+                scroll_dropdown(state, 1, n, false);
+            }
             break;
         }
         default:

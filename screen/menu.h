@@ -49,6 +49,9 @@ struct MenuState {
     std::vector<MenuEntry> bar;
     int open_menu = -1;
     int selected_item = -1;
+    // A drop-down taller than the screen shows the items from this one on; it scrolls
+    // so that the highlighted item stays in view.
+    int first_item = 0;
     // The screen area that closing or switching the drop-down erases.
     int erase_top = 1, erase_left = 0, erase_bottom = 0, erase_right = 0;
 };

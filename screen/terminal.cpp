@@ -3,13 +3,15 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 #include <cwchar>
 #include <string>
+#include <sys/stat.h>
 
 #include "screen/cp437.h"
 #include "screen/end_signals.h"
@@ -106,6 +108,97 @@ void release_standard_output() {
     // screen_out stays open: the curses screen keeps writing to it if it is resumed.
 }
 
+// A fresh record of where output goes, for a screen that holds only its background.
+void start_written_area() {
+    WrittenArea& area = terminal_state.written;
+    area.known = true;
+    area.rows = getmaxy(stdscr);
+    area.cols = getmaxx(stdscr);
+    area.spans.assign(static_cast<size_t>(std::max(area.rows, 0)), WrittenSpan{});
+}
+
+// Records the cells [col, col + width) of a row as written.
+void note_written(int row, int col, int width) {
+    WrittenArea& area = terminal_state.written;
+    if (!area.known || row < 0 || row >= area.rows || area.cols != getmaxx(stdscr)) {
+        area.known = false;
+        return;
+    }
+    WrittenSpan& span = area.spans[static_cast<size_t>(row)];
+    if (span.first >= span.last) {
+        span = {col, col + width};
+    } else {
+        span.first = std::min(span.first, col);
+        span.last = std::max(span.last, col + width);
+    }
+}
+
+// Blanks the written cells as werase would: each becomes the window's background.
+void erase_written_area() {
+    WrittenArea& area = terminal_state.written;
+    attr_t attributes;
+    short pair;
+    int colors;
+    wattr_get(stdscr, &attributes, &pair, &colors);
+    // A plain blank in plain attributes renders as the background itself.
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    cchar_t blank;
+    wchar_t space[2] = {L' ', L'\0'};
+    setcchar(&blank, space, A_NORMAL, 0, nullptr);
+    for (int row = 0; row < area.rows; ++row) {
+        WrittenSpan& span = area.spans[static_cast<size_t>(row)];
+        if (span.first < span.last)
+            mvwhline_set(stdscr, row, span.first, &blank, span.last - span.first);
+        span = WrittenSpan{};
+    }
+    wattr_set(stdscr, attributes, pair, &colors);
+    wmove(stdscr, 0, 0);
+}
+
+// True when the cell holds the window's background.
+bool is_background(int row, int col, const cchar_t& background) {
+    cchar_t cell;
+    wchar_t text[CCHARW_MAX + 1], background_text[CCHARW_MAX + 1];
+    attr_t attributes, background_attributes;
+    short pair, background_pair;
+    return mvwin_wch(stdscr, row, col, &cell) == OK &&
+           getcchar(&cell, text, &attributes, &pair, nullptr) != ERR &&
+           getcchar(&background, background_text, &background_attributes, &background_pair,
+                    nullptr) != ERR &&
+           std::wcscmp(text, background_text) == 0 && attributes == background_attributes &&
+           pair == background_pair;
+}
+
+// ncurses looks, at every refresh, for rows at the bottom of the screen that hold
+// nothing but blanks, so as to clear them with one erase to the end of the screen, and
+// compares every cell of them on the way: on a tall terminal whose lower part is empty
+// that search costs more than drawing the whole table. It compares with the cell in
+// the bottom right corner; a blank there that differs from the others in bold alone,
+// which a blank does not show, ends the search at the first cell of the last row.
+// Nothing is marked when that first cell holds something (the score line), which ends
+// the search as well.
+void mark_bottom_corner() {
+    int row = getmaxy(stdscr) - 1, col = getmaxx(stdscr) - 1;
+    if (row < 0 || col <= 0) return;
+    int cursor_row, cursor_col;
+    getyx(stdscr, cursor_row, cursor_col);
+    cchar_t background;
+    wgetbkgrnd(stdscr, &background);
+    if (is_background(row, 0, background) && is_background(row, col, background)) {
+        wchar_t text[CCHARW_MAX + 1];
+        attr_t attributes, window_attributes;
+        short pair, window_pair;
+        getcchar(&background, text, &attributes, &pair, nullptr);
+        cchar_t marked;
+        setcchar(&marked, text, attributes | A_BOLD, pair, nullptr);
+        wattr_get(stdscr, &window_attributes, &window_pair, nullptr);
+        wattr_set(stdscr, A_NORMAL, 0, nullptr);
+        mvwhline_set(stdscr, row, col, &marked, 1);
+        wattr_set(stdscr, window_attributes, window_pair, nullptr);
+    }
+    wmove(stdscr, cursor_row, cursor_col);
+}
+
 void cursor_moved() {
     terminal_state.cut = false;
     terminal_state.last_cell_written = false;
@@ -128,7 +221,10 @@ void write_cell(const cchar_t& cell, int width) {
         return;
     }
     wadd_wch(stdscr, &cell);
-    if (width > 0) ++terminal_state.cells_written;
+    if (width > 0) {
+        ++terminal_state.cells_written;
+        note_written(row, col, width);
+    }
     if (col + width == cols) {
         wmove(stdscr, row, cols - 1);
         terminal_state.cut = true;
@@ -261,6 +357,21 @@ char32_t decode_utf8(std::string_view text, size_t& i) {
     return cp;
 }
 
+// What leaves screen mode on this terminal, for a program that can no longer ask
+// curses: attributes off, the cursor shown, keypad and mouse reports off, the
+// alternate screen left.
+std::string screen_reset() {
+    std::string reset;
+    for (const char* name : {"sgr0", "cnorm", "rmkx"}) {
+        const char* text = tigetstr(name);
+        if (text && text != reinterpret_cast<char*>(-1)) reset += text;
+    }
+    reset += "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+    const char* leave = tigetstr("rmcup");
+    if (leave && leave != reinterpret_cast<char*>(-1)) reset += leave;
+    return reset + "\r\n";
+}
+
 } // namespace
 
 void term_init() {
@@ -269,6 +380,9 @@ void term_init() {
     // again after it, in case a curses library replaces them all the same.
     catch_end_signals();
     bool held = hold_standard_output();
+    int terminal_fd = held ? fileno(session.screen_out) : STDOUT_FILENO;
+    termios modes{};
+    bool have_modes = tcgetattr(terminal_fd, &modes) == 0;
     SCREEN* screen = held ? newterm(nullptr, session.screen_out, stdin) : nullptr;
     if (screen) {
         set_term(screen);
@@ -277,12 +391,14 @@ void term_init() {
         initscr(); // reports why the terminal cannot be used and ends the program
     }
     catch_end_signals();
+    if (have_modes) catch_fault_signals(terminal_fd, modes, screen_reset());
     input_fd = fileno(stdin);
     session.ascii_only = !locale_is_utf8();
     cursor_moved();
 }
 
 void term_end() {
+    release_fault_signals();
     endwin();
     release_standard_output();
 }
@@ -330,6 +446,7 @@ void term_close_virtual() {
 
 void term_resize(int rows, int cols) {
     resize_term(rows, cols);
+    terminal_state.written.known = false;
 }
 
 void term_raw() {
@@ -349,7 +466,8 @@ void term_set_escdelay(int milliseconds) {
     set_escdelay(milliseconds);
 }
 void term_enable_mouse_clicks() {
-    mousemask(BUTTON1_CLICKED | BUTTON3_CLICKED, nullptr);
+    mouseinterval(0);
+    mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
 }
 int term_cursor_visibility(int visibility) {
     return curs_set(visibility);
@@ -370,14 +488,14 @@ int key_waiting() {
     return key;
 }
 
-} // namespace
-
 // A blocking read waits in wait_for_input rather than in curses, so that a signal
-// ends the wait however it falls between the check of the flag and the wait.
-int term_read_key() {
+// ends the wait however it falls between the check of the flag and the wait; with a
+// limit, a wait that ends without input ends the read.
+int read_key(int milliseconds) {
     // Once input has ended it stays ended, also for reads that do not wait.
     if (terminal_state.failed_reads >= MAX_FAILED_READS) return term_key::end_of_input;
     bool input_ready = false;
+    bool waited = false;
     for (;;) {
         if (end_signal()) return term_key::end_of_input;
         int key = key_waiting();
@@ -389,20 +507,59 @@ int term_read_key() {
         if (terminal_state.no_delay) return term_key::none;
         if (input_ready && ++terminal_state.failed_reads >= MAX_FAILED_READS)
             return term_key::end_of_input;
-        input_ready = wait_for_input(input_fd);
+        if (waited && !input_ready && milliseconds >= 0) return term_key::none;
+        input_ready = wait_for_input(input_fd, milliseconds);
+        waited = true;
     }
+}
+
+} // namespace
+
+int term_read_key() {
+    return read_key(-1);
+}
+int term_read_key_within(int milliseconds) {
+    return read_key(milliseconds < 0 ? 0 : milliseconds);
+}
+bool term_input_waiting() {
+    pollfd input = {input_fd, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
+}
+const volatile std::sig_atomic_t* term_watch_input() {
+    return start_watch(input_fd);
+}
+void term_stop_watching_input() {
+    stop_watch();
 }
 void term_push_key(int key) {
     ungetch(key);
 }
 
+int term_escape_delay() {
+    return get_escdelay();
+}
+
+// Curses reports the events of one read (a double click, say) with a single
+// KEY_MOUSE and hands them out newest first; they are taken in their order, one per
+// KEY_MOUSE, and a KEY_MOUSE is queued again for each one still waiting.
 bool term_read_mouse(MouseEvent& event) {
+    std::vector<MouseEvent>& waiting = terminal_state.waiting_mouse;
+    size_t older = waiting.size();
     MEVENT raw_event;
-    if (getmouse(&raw_event) != OK) return false;
-    event.x = raw_event.x;
-    event.y = raw_event.y;
-    event.left_click = (raw_event.bstate & BUTTON1_CLICKED) != 0;
-    event.right_click = (raw_event.bstate & BUTTON3_CLICKED) != 0;
+    while (getmouse(&raw_event) == OK) {
+        MouseEvent e;
+        e.x = raw_event.x;
+        e.y = raw_event.y;
+        e.left_click = (raw_event.bstate & BUTTON1_PRESSED) != 0;
+        e.right_click = (raw_event.bstate & BUTTON3_PRESSED) != 0;
+        e.wheel_up = (raw_event.bstate & BUTTON4_PRESSED) != 0;
+        e.wheel_down = (raw_event.bstate & BUTTON5_PRESSED) != 0;
+        waiting.insert(waiting.begin() + static_cast<long>(older), e);
+    }
+    if (waiting.empty()) return false;
+    event = waiting.front();
+    waiting.erase(waiting.begin());
+    if (!waiting.empty()) ungetch(KEY_MOUSE);
     return true;
 }
 
@@ -435,6 +592,7 @@ bool term_move(int64_t row, int64_t col) {
 
 void term_clear() {
     wclear(stdscr);
+    start_written_area();
     cursor_moved();
 }
 
@@ -443,7 +601,13 @@ void term_erase() {
         term_clear();
         return;
     }
-    werase(stdscr);
+    const WrittenArea& area = terminal_state.written;
+    if (area.known && area.rows == getmaxy(stdscr) && area.cols == getmaxx(stdscr)) {
+        erase_written_area();
+    } else {
+        werase(stdscr);
+        start_written_area();
+    }
     cursor_moved();
 }
 void term_clear_to_eol() {
@@ -451,6 +615,7 @@ void term_clear_to_eol() {
 }
 
 void term_refresh() {
+    mark_bottom_corner();
     wrefresh(stdscr);
 }
 
@@ -458,8 +623,33 @@ void term_background(int pair) {
     wbkgd(stdscr, ' ' | COLOR_PAIR(pair));
 }
 
+namespace {
+
+// Bold is on while term_bold asks for it or the current pair is a bold one.
+void apply_bold() {
+    const TerminalState& t = terminal_state;
+    bool pair_bold = t.pair >= 0 && t.pair < 64 && (t.bold_pairs >> t.pair & 1) != 0;
+    if (t.bold || pair_bold)
+        wattr_on(stdscr, A_BOLD, nullptr);
+    else
+        wattr_off(stdscr, A_BOLD, nullptr);
+}
+
+} // namespace
+
 void term_set_pair(int pair) {
     wcolor_set(stdscr, static_cast<short>(pair), nullptr);
+    terminal_state.pair = pair;
+    apply_bold();
+}
+
+void term_set_pair_bold(int pair, bool bold) {
+    if (pair < 0 || pair >= 64) return;
+    uint64_t bit = uint64_t{1} << pair;
+    if (bold)
+        terminal_state.bold_pairs |= bit;
+    else
+        terminal_state.bold_pairs &= ~bit;
 }
 
 void term_reverse(bool on) {
@@ -470,10 +660,8 @@ void term_reverse(bool on) {
 }
 
 void term_bold(bool on) {
-    if (on)
-        wattr_on(stdscr, A_BOLD, nullptr);
-    else
-        wattr_off(stdscr, A_BOLD, nullptr);
+    terminal_state.bold = on;
+    apply_bold();
 }
 
 void term_put(std::string_view cp437_text) {

@@ -24,9 +24,11 @@
 // term_set_pair, term_reverse and term_bold apply to everything written afterwards.
 #pragma once
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qarn {
 
@@ -60,11 +62,30 @@ constexpr int black = 0, red = 1, green = 2, yellow = 3, blue = 4, magenta = 5, 
 // Line-drawing characters for boxes.
 enum class BoxChar { ul_corner, ur_corner, ll_corner, lr_corner, hline, vline };
 
-// A mouse event: screen column and row, and which clicks it reports.
+// A mouse event: screen column and row, and what it reports. A click is the press
+// of its button, reported as soon as it arrives.
 struct MouseEvent {
     int x = 0, y = 0;
-    bool left_click = false;  // BUTTON1_CLICKED
-    bool right_click = false; // BUTTON3_CLICKED
+    bool left_click = false;  // BUTTON1_PRESSED
+    bool right_click = false; // BUTTON3_PRESSED
+    bool wheel_up = false;    // BUTTON4_PRESSED
+    bool wheel_down = false;  // BUTTON5_PRESSED
+};
+
+// The columns [first, last) of one screen row that output has reached.
+struct WrittenSpan {
+    int first = 0;
+    int last = 0;
+};
+
+// Where output has gone since the screen was last erased or cleared, row by row, so
+// that term_erase blanks only that and costs what the table covers, not what the
+// terminal holds. Not known (a fresh layer, or a screen of another size than it was
+// made for), the whole screen is erased.
+struct WrittenArea {
+    bool known = false;
+    int rows = 0, cols = 0; // the size of the screen it was made for
+    std::vector<WrittenSpan> spans; // one per row; empty where first >= last
 };
 
 // The layer's own state. Tests may reset it.
@@ -76,6 +97,11 @@ struct TerminalState {
     bool no_delay = false;          // term_nodelay is on
     int failed_reads = 0;           // blocking reads in a row that returned no key
     bool repaint_on_erase = false;  // term_erase repaints all (the benchmark's comparison)
+    std::vector<MouseEvent> waiting_mouse; // events curses reported together, oldest first
+    uint64_t bold_pairs = 0; // pairs 0-63 whose text is always bold (term_set_pair_bold)
+    int pair = 0;            // the pair of term_set_pair
+    bool bold = false;       // term_bold is on
+    WrittenArea written;
 };
 
 extern TerminalState terminal_state;
@@ -107,7 +133,8 @@ void term_noecho();
 void term_keypad(bool on);
 void term_nodelay(bool on);
 void term_set_escdelay(int milliseconds);
-// Reports left and right clicks only (BUTTON1_CLICKED | BUTTON3_CLICKED).
+// Reports the presses of the left and right buttons and the wheel, each at once:
+// no click interval holds a press back to wait for its release or a double click.
 void term_enable_mouse_clicks();
 // 0 hides the cursor, 1 shows it; returns the previous visibility or -1.
 int term_cursor_visibility(int visibility);
@@ -118,8 +145,21 @@ int term_cursor_visibility(int visibility);
 // soon as one of the signals of screen/end_signals.h has arrived, in either mode.
 // term_init installs the handler of those signals.
 int term_read_key();
+// The next key when one arrives within the given time, else term_key::none (and
+// term_key::end_of_input as term_read_key gives it).
+int term_read_key_within(int milliseconds);
+// True when the terminal has sent input that no read has taken yet.
+bool term_input_waiting();
+// The flag of a watch on the terminal's input (start_watch of screen/end_signals.h):
+// raised by a key pressed, or waiting already, and by the end signals, until
+// term_stop_watching_input.
+const volatile std::sig_atomic_t* term_watch_input();
+void term_stop_watching_input();
 void term_push_key(int key);             // the next term_read_key returns key
-bool term_read_mouse(MouseEvent& event); // after term_key::mouse; false on failure
+// The escape delay: how long curses waits after an escape for the rest of a key.
+int term_escape_delay();
+// After term_key::mouse: the next mouse event; false when there is none.
+bool term_read_mouse(MouseEvent& event);
 void term_napms(int milliseconds);
 
 // Screen size and cursor.
@@ -133,6 +173,9 @@ bool term_move(int64_t row, int64_t col);
 
 // Whole-screen operations.
 void term_clear(); // erases the screen and repaints it completely at the next refresh
+// Erases the screen: the cells then hold the background, as after werase, but only
+// the cells written since the last erase or clear are blanked, so that what the next
+// refresh compares and sends grows with what was drawn, not with the terminal.
 void term_erase();
 void term_clear_to_eol(); // erases from the cursor to the end of its row
 void term_refresh();
@@ -140,6 +183,10 @@ void term_background(int pair); // the background of the standard screen: blanks
 
 // Attributes.
 void term_set_pair(int pair);
+// Draws every text of the pair (0-63) in bold from the next term_set_pair on: how a
+// terminal of 8 colours shows the bright foregrounds 8-15. term_bold(false) keeps a
+// bold pair bold.
+void term_set_pair_bold(int pair, bool bold);
 void term_reverse(bool on);
 void term_bold(bool on);
 

@@ -47,6 +47,7 @@ PlayResult victory_animation(Pile* table, const Theme& theme, int32_t score, int
     ViewState& v = view_state;
     v.rows = term_rows();
     v.cols = term_cols();
+    v.table_rows = v.rows; // the cards fall over the whole screen, status row included
     int box_row = v.rows / 2 - 3;
     int box_col = v.cols >= box_width ? v.cols / 2 - box_width / 2 : 0;
     term_nodelay(true);

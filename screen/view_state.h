@@ -11,6 +11,7 @@ namespace qarn {
 
 struct ViewState {
     int rows = 0, cols = 0; // terminal size, read at the start of every frame
+    int table_rows = 0;     // the rows from the top that the table is drawn in (table_rows_of)
     int scroll = 0;         // rows added to every screen row of the table
     int cursor_x = 0;       // layout column
     int cursor_y = 0;       // layout row

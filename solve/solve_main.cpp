@@ -20,6 +20,7 @@
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "engine/table.h"
+#include "solve/play_search.h"
 
 namespace qarn {
 
@@ -87,33 +88,15 @@ int worse_status(int a, int b) {
     return weight(a) >= weight(b) ? a : b;
 }
 
-// One deal of a game, released with its table.
-struct Deal {
-    Card* deck;
-    Pile* table;
-    Deal(const GameRule& game, uint16_t seed)
-        : deck(new_shuffled_deck(game, seed)), table(new_game_table(game, deck)) {}
-    ~Deal() {
-        clear_history();
-        free_game_table(table);
-        free_cards(deck);
-    }
-    Deal(const Deal&) = delete;
-    Deal& operator=(const Deal&) = delete;
-};
-
 } // namespace
 
 bool replay_solution(const GameRule& game, uint16_t seed, const std::vector<Action>& actions,
                      bool utf8, std::vector<std::string>& words) {
-    Deal deal(game, seed);
+    DealtTable deal(game, seed);
     clear_history();
-    std::vector<Pile*> piles = table_piles(deal.table);
-    for (const Action& a : actions) {
-        words.push_back(describe_action(a, piles, utf8));
-        if (!apply_action(a, piles, deal.table)) return false;
-    }
-    return is_won(deal.table);
+    bool won = replay_on_table(deal.table, actions, utf8, &words);
+    clear_history();
+    return won;
 }
 
 namespace {
@@ -225,7 +208,7 @@ SolveOptionsResult read_solve_options(int argc, char** argv, uint16_t clock_seed
 int solve_seed(const GameRule& game, uint16_t seed, const SolveOptions& options, bool utf8) {
     SearchResult found;
     {
-        Deal deal(game, seed);
+        DealtTable deal(game, seed);
         found = search_deal(deal.table, options.limits);
     }
     unsigned s = seed;

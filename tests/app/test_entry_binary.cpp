@@ -28,12 +28,15 @@ const std::string USAGE = "usage: qarn [options] [game]\n"
                           "  -c <file>       Select configuration file.\n"
                           "  -C              List colors\n"
                           "  -S              List scores\n"
+                          "  -w              Deal winnable deals only\n"
                           "keys:\n"
                           "  Arrow keys      Move cursor\n"
                           "  hjkl            Move cursor\n"
                           "  Space           Select card\n"
                           "  Enter           Move card\n"
                           "  F10             Open menu\n"
+                          "  n               Hint\n"
+                          "  R               Replay this deal\n"
                           "  q               Quit\n";
 
 std::string using_config(const std::string& path) {

@@ -3,6 +3,10 @@
 // their places and creates them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -73,6 +77,23 @@ TEST(EntryRecords, StatisticsOfAllGames) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A name wider than the game column (32) is cut to it, at a character's boundary,
+// instead of widening every row: a 100,000-character name lists in one short row.
+TEST(EntryRecords, NamesWiderThanTheColumnAreCut) {
+    TempDir work;
+    std::string cfg = work.write("qarnrc", "stats_file stats.csv\n");
+    std::string row = ",1,1,10,10,5,2023-03-08T14:05:09Z,2023-03-08T14:05:09Z\n";
+    work.write("stats.csv", std::string(100000, 'x') + row + "short" + row + std::string(31, 'e') +
+                                "\xc3\xa9tail" + row);
+    RunResult r = run_qarn({"-c", cfg, "-S"}, work.path);
+    const std::string numbers = "       1       0 100%          0:10       0:10          5\n";
+    EXPECT_EQ(r.out, using_config(cfg) + "Game                             " +
+                         "    Won    Lost    %    Time spent  Best time Best score\n" +
+                         std::string(32, 'x') + numbers + "short                           " +
+                         numbers + std::string(31, 'e') + " " + numbers);
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(EntryRecords, UnreadableFilesInTheListings) {
     TempDir work;
     std::filesystem::create_directory(work.path + "/stats.csv");
@@ -111,6 +132,38 @@ TEST(EntryRecords, StartUpFailuresPauseLikeConfigurationErrors) {
                          "Configuration errors detected, press enter to continue\n"
                          "Game     Won    Lost    %    Time spent  Best time Best score\n");
     EXPECT_EQ(r.status, 0);
+}
+
+// A FIFO would wait for a writer and /dev/zero never ends: as records files both are
+// refused at once, at start-up and in the listings, like any file that is not a
+// regular one.
+TEST(EntryRecords, RecordsFilesThatAreNotRegularFilesAreRefusedAtOnce) {
+    TempDir work;
+    std::string fifo = work.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string stats_header =
+        "Game     Won    Lost    %    Time spent  Best time Best score\n";
+    for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        auto start = std::chrono::steady_clock::now();
+        std::string cfg =
+            work.write("qarnrc", "scores_file " + file + "\nstats_file " + file + "\n");
+        RunResult r = run_qarn({"-c", cfg, "-S", "klondike"}, work.path);
+        EXPECT_EQ(r.out, using_config(cfg) + scores_header() + file + ": not a regular file\n");
+        r = run_qarn({"-c", cfg, "-S"}, work.path);
+        EXPECT_EQ(r.out, using_config(cfg) + stats_header);
+
+        cfg = work.write("qarnrc",
+                         "scores 1\nscores_file " + file + "\nstats 1\nstats_file " + file + "\n");
+        r = run_qarn({"-c", cfg, "-S"}, work.path, "\n");
+        EXPECT_EQ(r.out, using_config(cfg) + file + ": not a regular file\n" + file +
+                             ": not a regular file\n"
+                             "Configuration errors detected, press enter to continue\n" +
+                             stats_header);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  5.0);
+    }
 }
 
 } // namespace

@@ -63,8 +63,14 @@ TEST(DataFilePath, BesideTheProgramUnlessInstalledOrUnwritable) {
     env.set("PATH", dir.path + "/bin");
     EXPECT_EQ(data_file_path("stats.csv", "qarn"), dir.path + "/home/.local/share/qarn/stats.csv");
 
-    // Without a home the place beside the program stays.
+    // Without HOME, the account's home: an installed program never keeps the records
+    // in its own directory for want of HOME.
     env.set("HOME", nullptr);
+    install_places.account_home = dir.path + "/account";
+    EXPECT_EQ(data_file_path("stats.csv", bin.c_str()),
+              dir.path + "/account/.local/share/qarn/stats.csv");
+    // Without any home the place beside the program stays.
+    install_places.account_home = "";
     EXPECT_EQ(data_file_path("stats.csv", bin.c_str()), dir.path + "/bin/stats.csv");
     // A data directory that cannot be made: reported, and the place beside the program.
     dir.write("file", "");
@@ -223,12 +229,61 @@ TEST_F(SaveSettings, FailureMessages) {
     entry_state.config_file_path = dir.path + "/missing/qarnrc";
     EXPECT_EQ(write_settings(&theme, &game), "Error: No system configuration file found");
     EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing"));
-    // The settings file's place is a directory: the include line is already added.
+    // The settings file's place is a directory: the configuration file is left as it
+    // was, so that the next start finds no include of a file that is not there.
     std::string path = config("show_menu 1\n");
     std::filesystem::create_directory(dir.path + "/qarncfg");
     EXPECT_EQ(write_settings(&theme, &game), "Error: Unable to write configuration file: " +
                                                  dir.path + "/qarncfg: Is a directory");
-    EXPECT_EQ(read_file(path), "show_menu 1\n\ninclude qarncfg\n");
+    EXPECT_EQ(read_file(path), "show_menu 1\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(read_config_file(path));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // A configuration file that cannot take the include line: its own message, and
+    // nothing written (root too); with the line already there, the settings are saved.
+    std::filesystem::remove(dir.path + "/qarncfg");
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
+    EXPECT_EQ(write_settings(&theme, &game),
+              "Error: Unable to write configuration file: " + path + ": Permission denied");
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/qarncfg"));
+    EXPECT_EQ(read_file(path), "show_menu 1\n");
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    config("include qarncfg\n");
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
+    EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+    EXPECT_NE(settings_file().find("default_game mini\n"), std::string::npos) << settings_file();
+    EXPECT_EQ(read_file(path), "include qarncfg\n");
+    std::filesystem::remove(dir.path + "/qarncfg");
+    // A settings file made read-only is kept, whoever saves (root too).
+    std::filesystem::remove(dir.path + "/qarncfg");
+    std::string kept = dir.write("qarncfg", "show_menu 1\n");
+    std::filesystem::permissions(kept, std::filesystem::perms(0444));
+    EXPECT_EQ(write_settings(&theme, &game),
+              "Error: Unable to write configuration file: " + kept + ": Permission denied");
+    EXPECT_EQ(read_file(kept), "show_menu 1\n");
+}
+
+// A configuration file that is a link (to a file kept elsewhere, say): the settings
+// file goes beside the file it points to, that file gets the include line, and the
+// next start through the link reads the saved settings from there.
+TEST_F(SaveSettings, ThroughALinkTheSettingsGoBesideTheLinkedFile) {
+    std::string real = dir.write("kept/qarnrc", "smart_cursor 0\n");
+    std::string link = dir.path + "/home/qarnrc";
+    std::filesystem::create_directories(dir.path + "/home");
+    std::filesystem::create_symlink("../kept/qarnrc", link);
+    entry_state.config_file_path = link;
+    settings.smart_cursor = 1;
+    EXPECT_EQ(write_settings(&theme, &game), std::nullopt);
+    EXPECT_EQ(read_file(dir.path + "/kept/qarncfg").substr(0, 40),
+              "show_menu 0\nshow_score 0\nsmart_cursor 1\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/home/qarncfg"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(real), "smart_cursor 0\n\ninclude qarncfg\n");
+    reset();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(read_config_file(link));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings.smart_cursor, 1);
 }
 
 TEST_F(SaveSettings, ANewConfigurationFileIncludesTheSystemOne) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +18,6 @@ namespace {
 using testing_support::reset_config_state;
 using testing_support::TempDir;
 
-// Fixture files mark their reading by setting default_theme to their own label;
-// the variables then show which files were read, in order.
-std::string marker(std::string_view label) {
-    return "default_theme " + std::string(label) + "\n";
-}
-
 // One block on one line; the values are quoted, as a line value would run to its end.
 std::string block(std::string_view kind, std::string_view name, std::string_view title) {
     std::string text = std::string(kind) + " {";
@@ -28,10 +25,24 @@ std::string block(std::string_view kind, std::string_view name, std::string_view
     return text + " title \"" + std::string(title) + "\" }\n";
 }
 
-std::string read_order() {
+// Fixture files in game directories mark their reading by defining a theme named
+// after their own label, and those in theme directories a game (a file of a game
+// or theme directory may hold nothing but definitions); the records of the other
+// kind then show which files were read, in order.
+std::string marker(std::string_view label, std::string_view kind = "game") {
+    return block(kind == "game" ? "theme" : "game", label, "marker");
+}
+
+std::string read_order(std::string_view kind = "game") {
     std::string order;
-    for (const ConfigVariable& v : config_variables.entries)
-        if (v.name == "default_theme") order += (order.empty() ? "" : " ") + v.value;
+    auto add = [&order](const auto& owned) {
+        for (const auto& r : owned)
+            order += (order.empty() ? "" : " ") + *r->name;
+    };
+    if (kind == "game")
+        add(catalogues.themes_owned);
+    else
+        add(catalogues.games_owned);
     return order;
 }
 
@@ -137,20 +148,90 @@ TEST_F(Catalogue, LoadAllReadsDirectoriesNewestFirstAndOnlyOnce) {
         SCOPED_TRACE(kind.word);
         reset_config_state();
         std::string k = kind.dir_keyword;
-        dir.write(k + "/A/x", marker("A.x"));
-        dir.write(k + "/B/y", marker("B.y"));
-        // A directory named while the directories are being read is dropped with them.
-        dir.write(k + "/B/z", marker("B.z") + k + " ../C\n");
-        dir.write(k + "/C/w", marker("C.w"));
+        dir.write(k + "/A/x", marker("A.x", kind.word));
+        dir.write(k + "/B/y", marker("B.y", kind.word));
+        // A directory named by a file of a directory is refused and never read.
+        dir.write(k + "/B/z", marker("B.z", kind.word) + k + " ../C\n");
+        dir.write(k + "/C/w", marker("C.w", kind.word));
         configure(k + " " + k + "/A\n" + k + " " + k + "/B\n");
 
+        testing::internal::CaptureStdout();
         kind.load_all();
-        EXPECT_EQ(read_order(), "B.y B.z A.x");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  dir.at(k + "/B/z") + ":2:" + std::to_string(k.size() + 1) +
+                      ": error: not allowed in a game or theme file: " + k + "\n");
+        EXPECT_EQ(read_order(kind.word), "B.y B.z A.x");
         EXPECT_TRUE(catalogues.game_dirs.empty());
         EXPECT_TRUE(catalogues.theme_dirs.empty());
         kind.load_all();
-        EXPECT_EQ(read_order(), "B.y B.z A.x");
+        EXPECT_EQ(read_order(kind.word), "B.y B.z A.x");
     }
+}
+
+// A directory named again, under the same name or another, is listed once, as the
+// newest: it is read once, and the order of reading stays that of the last naming.
+TEST_F(Catalogue, ADirectoryNamedAgainIsListedOnceAsTheNewest) {
+    dir.make_dir("A");
+    dir.make_dir("B");
+    ASSERT_EQ(symlink("A", dir.at("link").c_str()), 0);
+    configure("game_dir A\ngame_dir B\ngame_dir A\ngame_dir B/../A\ngame_dir link\n"
+              "game_dir " +
+              dir.at("A") + "\ngame_dir missing\ngame_dir missing\n");
+    EXPECT_EQ(catalogues.game_dirs,
+              (std::vector<std::string>{dir.at("missing"), dir.at("A"), dir.at("B")}));
+}
+
+// Configuration files that include each other and name the same directory on every
+// line: the directory is read once, however often it was named.
+TEST_F(Catalogue, DirectoriesNamedOverAndOverAreReadOnce) {
+    for (int i = 0; i < 50; i++)
+        dir.write("themes/t" + std::to_string(i), block("theme", "t" + std::to_string(i), "T"));
+    std::string lines = "theme_dir themes\ntheme_dir ./themes\ntheme_dir themes/\n";
+    dir.write("a", "include b\n" + lines + "include b\n");
+    dir.write("b", "include a\n" + lines + "include a\n");
+    auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    read_config_file(dir.at("a"));
+    load_all_themes();
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.find("more than"), std::string::npos) << output;
+    EXPECT_EQ(list_themes().size(), 50u);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+}
+
+// The lookup fuzz target's finding: game files that include themselves and name
+// theme directories over and over (with NUL bytes that cut the names down to the
+// games directory itself) took 22 s in that target; refused there and listed once,
+// they take no time. The input is laid out as the target lays it out: parts cut at
+// lines "%%", the first naming the game looked up, each other a file of the games
+// directory named by its first line.
+TEST_F(Catalogue, TheLookupFindingOfSelfIncludingGameFilesEndsAtOnce) {
+    std::ifstream in(QARN_FIXTURES_DIR "/config/lookup-timeout-1", std::ios::binary);
+    std::string input(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(input.empty());
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+        size_t end = input.find("\n%%\n", at);
+        parts.push_back(input.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 4;
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    for (size_t i = 1; i < parts.size(); i++) {
+        size_t line = parts[i].find('\n');
+        dir.write("games/" + parts[i].substr(0, line), parts[i].substr(line + 1));
+    }
+    dir.make_dir("themes");
+    configure("game_dir games\ntheme_dir themes\n");
+    auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_theme(""), nullptr);
+    EXPECT_EQ(get_game(parts[0]), nullptr);
+    EXPECT_EQ(get_game(parts[0]), nullptr);
+    load_all_games();
+    load_all_themes();
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
 }
 
 TEST_F(Catalogue, NameFoundNowhereWarnsOncePerLookup) {
@@ -173,25 +254,28 @@ TEST_F(Catalogue, FileNamedLikeTheNameIsReadEvenWhenItLacksTheDefinition) {
         reset_config_state();
         std::string k = kind.dir_keyword;
         dir.make_dir(k + "/D/g"); // a directory named like the name is not such a file
-        dir.write(k + "/A/g", marker("A.g") + "show_score 1\n");
-        dir.write(k + "/B/g", marker("B.g"));
-        dir.write(k + "/B/other", marker("B.other"));
+        dir.write(k + "/A/g", marker("A.g", kind.word) + "show_score 1\n");
+        dir.write(k + "/B/g", marker("B.g", kind.word));
+        dir.write(k + "/B/other", marker("B.other", kind.word));
         configure(k + " " + k + "/D\n" + k + " " + k + "/A\n" + k + " " + k + "/B\n");
 
         const std::string warning =
             std::string("Warning: file \"g\" not found, searching all ") + kind.word + " files\n";
+        // A setting in a file of a directory is refused at each reading.
+        const std::string refused =
+            dir.at(k + "/A/g") + ":2:11: error: not allowed in a game or theme file: show_score\n";
         testing::internal::CaptureStdout();
         EXPECT_FALSE(kind.lookup("g"));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), refused + warning + refused);
         // The lazy reads, newest directory first, then every file of every directory.
-        EXPECT_EQ(read_order(), "B.g A.g B.g B.other A.g");
-        EXPECT_EQ(settings.show_score, 1);
+        EXPECT_EQ(read_order(kind.word), "B.g A.g B.g B.other A.g");
+        EXPECT_EQ(settings.show_score, 0);
 
         // With the directories consumed, nothing more is read.
         testing::internal::CaptureStdout();
         EXPECT_FALSE(kind.lookup("g"));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), warning);
-        EXPECT_EQ(read_order(), "B.g A.g B.g B.other A.g");
+        EXPECT_EQ(read_order(kind.word), "B.g A.g B.g B.other A.g");
     }
 }
 
@@ -243,10 +327,12 @@ TEST_F(Catalogue, GameInAnotherFileIsFoundAfterTheWarning) {
     testing::internal::CaptureStdout();
     GameRule* game = get_game("spider");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Warning: file \"spider\" not found, searching all game files\n");
+              "Warning: file \"spider\" not found, searching all game files\n" +
+                  dir.at("A/collection") +
+                  ":2:11: error: not allowed in a game or theme file: show_score\n");
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->title, "S");
-    EXPECT_EQ(settings.show_score, 1); // the late read applied its setting
+    EXPECT_EQ(settings.show_score, 0); // the late read changed no setting
 
     // Names are compared exactly.
     testing::internal::CaptureStdout();

@@ -143,6 +143,7 @@ TEST_F(ConfigFile, IntegerSettings) {
         {__LINE__, "show_menu # the bar\n 5\n", &Settings::show_menu, 5, true, ""},
         {__LINE__, "scores 6\n", &Settings::scores, 6, true, ""},
         {__LINE__, "stats 7\n", &Settings::stats, 7, true, ""},
+        {__LINE__, "winnable_only 1\n", &Settings::winnable_only, 1, true, ""},
         {__LINE__, "show_menu 1\nshow_menu 0\n", &Settings::show_menu, 0, true, ""},
         {__LINE__, "show_score 70000\n", &Settings::show_score, 4464, true, ""},
         {__LINE__, "stats 99999999999999999999\n", &Settings::stats, -1, true, ""},

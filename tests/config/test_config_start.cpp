@@ -102,6 +102,7 @@ TEST_F(ConfigStartTest, EachPlaceBeforeTheOnesAfterIt) {
 TEST_F(ConfigStartTest, WithoutAHomeTheSystemFileHasNoPlayerFileBesideIt) {
     dir.write("share/qarn/qarnrc", "show_menu 1\n");
     env.set("HOME", nullptr);
+    install_places.account_home = "";
     ConfigStart result;
     EXPECT_EQ(start(std::nullopt, result), using_config(system));
     EXPECT_EQ(result.path, system);

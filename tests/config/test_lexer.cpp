@@ -7,8 +7,12 @@
 #include "config/catalogue.h"
 #include "config/config_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qarn {
 namespace {
@@ -209,6 +213,138 @@ TEST(Lexer, SavedPositionsRestoreOffsetLineAndColumn) {
     EXPECT_EQ(read_word(src), "two");
     EXPECT_EQ(reader_state.line, 2);
     EXPECT_EQ(reader_state.column, 6);
+}
+
+// Every reader takes its token the same way whether the source holds all its bytes or
+// a window of a file that ends anywhere in the token: the results, the reader state
+// after each read and the messages are those of the whole text, for windows of every
+// size from one byte up. Each reader runs over the whole text, a character read after
+// each of its reads, from a position restored at the start (in an earlier window).
+TEST(Lexer, EveryWindowSizeReadsTheSameTokens) {
+    using namespace std::string_literals;
+    const std::string text =
+        "theme x\n# a comment to the end of its line\n  title  Klondike  # after a value\n"
+        "\"quoted # value\nover two lines\" 12x -7 3+2 4+ +5\r\nvalue_with_cr\rnext {\n"
+        "a_word_that_is_longer_than_the_smallest_windows_0123456789\n\t\v\f utf8 "
+        "\xc3\xa9t\xc3\xa9 Game}\n42\n-7\nname a\0b\n   \n# a comment at the end of the file"s;
+    std::optional<std::string> name;
+    std::string storage;
+    const std::vector<Reader> readers = {
+        [](Source& s) { return "kw:" + std::to_string(read_keyword(s, test_table)); },
+        value,
+        [&](Source& s) { return "view:" + std::string(read_value_view(s, storage)); },
+        integer,
+        word,
+        [](Source& s) {
+            skip_blank(s);
+            return std::string("skip");
+        },
+        [](Source& s) { return "offset:" + std::to_string(read_offset(s, 3)); },
+        [](Source& s) { return "expect:" + std::to_string(expect_char('{', s)); },
+        [&](Source& s) {
+            return "or:" + std::to_string(read_int_or_word(s, name)) + name.value_or("-");
+        },
+    };
+    // Every reader in turn over the source, each read written down with the state it
+    // leaves, then the messages.
+    auto transcript = [&](Source& src) {
+        std::string out;
+        auto note = [&](const std::string& what) {
+            out += what + "@" + std::to_string(reader_state.line) + ":" +
+                   std::to_string(reader_state.column) + "/" +
+                   std::to_string(reader_state.column_before_newline) + " ";
+        };
+        SourcePosition start = save_position(src);
+        name.reset();
+        testing::internal::CaptureStdout();
+        for (const Reader& reader : readers) {
+            restore_position(src, start);
+            for (int step = 0; step < 500; ++step) {
+                note(reader(src));
+                int c = read_char(src);
+                note("char:" + std::to_string(c));
+                if (c == END_OF_FILE) break;
+            }
+        }
+        return out + testing::internal::GetCapturedStdout();
+    };
+    // Besides the text above: keywords that a line feed or the end of the file ends, and
+    // quoted values with line breaks, then open to the end of the file.
+    const std::string quoted = "\"quoted # value\nover two lines\" rest\n\"open to the end";
+    testing_support::TempDir dir;
+    for (const std::string& source : {text, std::string("title\nname\n\nutf8"), quoted}) {
+        Source in_memory = make_source(source);
+        const std::string reference = transcript(in_memory);
+        if (source == text) {
+            EXPECT_NE(reference.find("1:6: error: undefined keyword: theme"), std::string::npos);
+            EXPECT_NE(reference.find("int:42@"), std::string::npos);
+            EXPECT_NE(reference.find("view:ame a@12:1"), std::string::npos); // up to the NUL
+        }
+        if (source == quoted) {
+            EXPECT_NE(reference.find("value:quoted # value\nover two lines@2:16"),
+                      std::string::npos);
+        }
+        std::string path = dir.write("windows", source);
+        for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{13},
+                              size_t{64}, SOURCE_WINDOW}) {
+            SCOPED_TRACE("window of " + std::to_string(window) + " bytes");
+            int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            Source src = make_source("");
+            src.fd = fd;
+            src.file_size = source.size();
+            src.window = window;
+            EXPECT_EQ(transcript(src), reference);
+            close(fd);
+        }
+    }
+}
+
+// A position restored to anywhere before the window, the byte just before it included,
+// is read from there: every reader finds there what the whole text has (a position a
+// byte before the window was once taken as inside it).
+TEST(Lexer, RestoredPositionsBeforeTheWindowAreReadFromThere) {
+    const std::string text = "a  b\n  # c\n name\t7 x";
+    testing_support::TempDir dir;
+    std::string path = dir.write("back", text);
+    // What skip_blank and read_keyword leave from a position, with the state after.
+    auto from = [](Source& src, const SourcePosition& position) {
+        restore_position(src, position);
+        skip_blank(src);
+        std::string out = std::to_string(src.pos) + "@" + std::to_string(reader_state.line) +
+                          ":" + std::to_string(reader_state.column);
+        restore_position(src, position);
+        out += " kw:" + std::to_string(read_keyword(src, test_table)) + "@" +
+               std::to_string(src.pos) + ":" + std::to_string(reader_state.column);
+        return out;
+    };
+    testing::internal::CaptureStdout();
+    for (size_t window : {size_t{1}, size_t{2}, size_t{3}}) {
+        for (size_t offset = 0; offset < text.size(); ++offset) {
+            SCOPED_TRACE("window " + std::to_string(window) + ", offset " + std::to_string(offset));
+            Source whole = make_source(text);
+            while (whole.pos < offset)
+                read_char(whole);
+            SourcePosition position = save_position(whole);
+            std::string expected = from(whole, position);
+
+            int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            Source src = make_source("");
+            src.fd = fd;
+            src.file_size = text.size();
+            src.window = window;
+            while (src.pos < offset)
+                read_char(src);
+            position = save_position(src);
+            // On past the window that holds the position, then back to it.
+            while (src.window_start <= offset && read_char(src) != END_OF_FILE) {
+            }
+            EXPECT_EQ(from(src, position), expected);
+            close(fd);
+        }
+    }
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "config/catalogue.h"
 #include "config/config_test_support.h"
 #include "engine/records.h"
 
@@ -248,6 +249,9 @@ TEST(StatsUpdate, CountersStopAtTheirLimit) {
 TEST(RecordName, SeparatorsBecomeUnderscores) {
     EXPECT_EQ(record_name("plain name"), "plain name");
     EXPECT_EQ(record_name("a,b\nc\r"), "a_b_c_");
+    // No control character reaches a record: not even a terminal's escape sequence.
+    EXPECT_EQ(record_name("kd\x1b]0;x\x07\t\x7f$(touch x)\xc3\xa9"),
+              "kd_]0;x___$(touch x)\xc3\xa9");
 }
 
 // Settings and the reporter start fresh; reports are collected.
@@ -324,6 +328,58 @@ TEST_F(RecordsFiles, NamesWithSeparatorsKeepTheLinesReadable) {
     EXPECT_EQ(lines[1].score, 3);
 }
 
+// A game file someone shared tries to make the records go elsewhere (a shell's
+// start-up file), to change the player's settings and to read more files: every such
+// statement is refused with its place, and the game it defines is recorded, under a
+// name without control characters, in the configured files alone.
+TEST_F(RecordsFiles, AGameFileCannotMoveTheRecordsOrChangeSettings) {
+    testing_support::reset_config_state();
+    settings.scores_file = dir.at("scores.csv");
+    settings.stats_file = dir.at("stats.csv");
+    std::string games = dir.make_dir("games");
+    dir.write("included", "theme { name included }\n");
+    std::string file =
+        dir.write("games/kd", "scores_file ../victim\n"
+                              "stats_file /tmp/../" +
+                                  dir.at("victim2") +
+                                  "\n"
+                                  "include ../included\n"
+                                  "game_dir ../elsewhere\n"
+                                  "theme_dir ../elsewhere\n"
+                                  "default_game kd\n"
+                                  "show_score 1\n"
+                                  "scores 1 stats 1\n"
+                                  "game { name \"kd$(touch x)\x1b[2J\" title \"Kd\" }\n");
+    testing::internal::CaptureStdout();
+    load_directory(games);
+    auto refused = [&file](int line, int column, const char* word) {
+        return file + ":" + std::to_string(line) + ":" + std::to_string(column) +
+               ": error: not allowed in a game or theme file: " + word + "\n";
+    };
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              refused(1, 12, "scores_file") + refused(2, 11, "stats_file") +
+                  refused(3, 8, "include") + refused(4, 9, "game_dir") +
+                  refused(5, 10, "theme_dir") + refused(6, 13, "default_game") +
+                  refused(7, 11, "show_score") + refused(8, 7, "scores") + refused(8, 15, "stats"));
+    EXPECT_EQ(settings.scores_file, dir.at("scores.csv"));
+    EXPECT_EQ(settings.stats_file, dir.at("stats.csv"));
+    EXPECT_EQ(settings.show_score, 0);
+    EXPECT_EQ(settings.scores, 0);
+    EXPECT_EQ(get_config_var("default_game"), nullptr);
+    EXPECT_TRUE(catalogues.game_dirs.empty());
+    EXPECT_TRUE(catalogues.theme_dirs.empty());
+    EXPECT_EQ(find_theme("included"), nullptr);
+    ASSERT_EQ(list_games().size(), 1u);
+
+    EXPECT_TRUE(record_result(*list_games()[0]->name, false, 0, 5, nullptr));
+    EXPECT_TRUE(std::regex_match(scores(), std::regex(TIME + ",kd\\$\\(touch x\\)_\\[2J,0,0,5\n")))
+        << scores();
+    EXPECT_EQ(stats().rfind("kd$(touch x)_[2J,1,0,5,-1,-1,", 0), 0u) << stats();
+    EXPECT_FALSE(std::filesystem::exists(dir.at("victim")));
+    EXPECT_FALSE(std::filesystem::exists(dir.at("victim2")));
+    testing_support::reset_config_state();
+}
+
 TEST_F(RecordsFiles, WithoutAScoresFileNothingIsRecorded) {
     settings.scores_file.reset();
     StatsRecord out;
@@ -378,6 +434,35 @@ TEST_F(RecordsFiles, AStatsFileThatCannotBeReadIsNotWrittenOver) {
     EXPECT_EQ(read_scores(scores()).size(), 1u);
 }
 
+// The end of a deal with a FIFO or a device as a records file: refused at once with
+// the usual message, and nothing written or read through it.
+TEST_F(RecordsFiles, RecordsFilesThatAreNotRegularFilesAreRefused) {
+    std::string fifo = dir.at("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20); // a read or write that waits ends the test
+    for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        reports().clear();
+        settings.scores_file = file;
+        settings.stats_file = dir.at("stats.csv");
+        EXPECT_FALSE(record_result("klondike", true, 1, 2, nullptr));
+        EXPECT_EQ(reports(), std::vector<std::string>{"Error: Scores file could not be opened: " +
+                                                      file + ": not a regular file"});
+        reports().clear();
+        settings.scores_file = dir.at("scores.csv");
+        settings.stats_file = file;
+        StatsRecord out;
+        EXPECT_TRUE(record_result("klondike", true, 1, 2, &out));
+        EXPECT_EQ(reports(), std::vector<std::string>{"Error: Stats file could not be opened: " +
+                                                      file + ": not a regular file"});
+        EXPECT_TRUE(read_stats().empty());
+    }
+    alarm(0);
+    struct stat info;
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(RecordsFiles, AMissingStatsFileIsReportedAndStartedAfresh) {
     EXPECT_TRUE(record_result("klondike", true, 1, 2, nullptr));
     EXPECT_EQ(reports(),
@@ -390,12 +475,77 @@ const std::string KEPT = "klondike,4,2,800,100,300,2023-03-08T14:05:09Z,2023-03-
 
 TEST_F(RecordsFiles, TheOldStatsStayWhenTheNewFileCannotBeMade) {
     dir.write("stats.csv", KEPT);
-    std::string temp = "stats.csv." + std::to_string(getpid()) + ".tmp";
+    std::string temp = "stats.csv.tmp";
     dir.make_dir(temp);
     EXPECT_TRUE(record_result("klondike", true, 1, 2, nullptr));
     EXPECT_EQ(reports(), std::vector<std::string>{"Error: Stats file could not be opened: " +
-                                                  dir.at(temp) + ": Is a directory"});
+                                                  dir.at(temp) + ": File exists"});
     EXPECT_EQ(stats(), KEPT);
+}
+
+// Programs that end games at the same time each read, update and replace the stats
+// file: every update counts, and no temporary file is left.
+TEST_F(RecordsFiles, ProgramsEndingGamesTogetherLoseNoUpdate) {
+    struct Case {
+        int line;
+        int programs;
+        int games; // each
+    };
+    const Case cases[] = {{__LINE__, 2, 50}, {__LINE__, 8, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        dir.write("stats.csv", ""); // as the start-up leaves it
+        std::remove(dir.at("scores.csv").c_str());
+        std::vector<pid_t> children;
+        for (int p = 0; p < c.programs; p++) {
+            pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                bool ok = true;
+                for (int g = 0; g < c.games; g++)
+                    ok = record_result(g % 2 ? "klondike" : "spider", g % 3 == 0, g, 1, nullptr) &&
+                         ok;
+                _exit(ok && reports().empty() ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        int played = 0, total_time = 0;
+        for (const StatsRecord& r : read_stats()) {
+            played += r.played;
+            total_time += r.total_time;
+        }
+        EXPECT_EQ(played, c.programs * c.games);
+        EXPECT_EQ(total_time, c.programs * c.games);
+        EXPECT_EQ(read_scores(scores()).size(), static_cast<size_t>(c.programs * c.games));
+        EXPECT_FALSE(std::filesystem::exists(dir.at("stats.csv.tmp")));
+    }
+}
+
+// A program killed while it wrote the new stats file leaves it behind under its one
+// fixed name; the next update removes it, and never writes through a link there.
+TEST_F(RecordsFiles, ALeftoverTemporaryFileIsReplacedNotFollowed) {
+    dir.write("stats.csv", KEPT);
+    std::string victim = dir.write("victim", "kept\n");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        if (link)
+            std::filesystem::create_symlink(victim, dir.at("stats.csv.tmp"));
+        else
+            dir.write("stats.csv.tmp", "klondike,1,0,");
+        EXPECT_TRUE(record_result("klondike", false, 0, 1, nullptr));
+        EXPECT_TRUE(reports().empty()) << reports()[0];
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(dir.at("stats.csv.tmp"))));
+        EXPECT_EQ(read_file(victim), "kept\n");
+    }
+    std::vector<StatsRecord> list = read_stats();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].played, 6);
 }
 
 TEST_F(RecordsFiles, TheOldStatsStayWhenTheRewriteFailsHalfWay) {
@@ -448,6 +598,46 @@ TEST_F(RecordsFiles, TheRewriteKeepsTheFileModeAndItsLink) {
     EXPECT_EQ(list[0].game, "spider");
     EXPECT_EQ(list[1].game, "klondike");
     EXPECT_TRUE(reports().empty());
+}
+
+// A records file that the player may not write, by its mode (made read-only, or
+// another user's in a shared directory), is kept as it is, whoever plays: root too.
+TEST_F(RecordsFiles, AFileThePlayerMayNotWriteIsKept) {
+    struct Case {
+        int line;
+        const char* file;
+        mode_t mode;
+        bool other_owner;
+    };
+    const Case cases[] = {
+        {__LINE__, "stats.csv", 0444, false},
+        {__LINE__, "stats.csv", 0644, true},
+        {__LINE__, "scores.csv", 0444, false},
+        {__LINE__, "scores.csv", 0664, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case at line " + std::to_string(c.line));
+        reports().clear();
+        std::remove(dir.at("stats.csv").c_str());
+        std::remove(dir.at("scores.csv").c_str());
+        dir.write("stats.csv", KEPT);
+        dir.write("scores.csv", "");
+        std::string path = dir.at(c.file);
+        chmod(path.c_str(), c.mode);
+        uid_t other = geteuid() == 65534 ? 65533 : 65534;
+        if (c.other_owner && chown(path.c_str(), other, other) != 0) continue; // not root
+        std::string kept = read_file(path);
+        bool scores_kept = std::string(c.file) == "scores.csv";
+        EXPECT_EQ(record_result("klondike", true, 1, 2, nullptr), !scores_kept);
+        EXPECT_EQ(reports(), std::vector<std::string>{
+                                 std::string(scores_kept ? "Error: Scores" : "Error: Stats") +
+                                 " file could not be opened: " + path + ": Permission denied"});
+        EXPECT_EQ(read_file(path), kept);
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_uid, c.other_owner ? other : geteuid());
+    }
 }
 
 TEST_F(RecordsFiles, TimesThatCannotBeWrittenLeaveTheirFieldEmpty) {

@@ -22,12 +22,16 @@ const fuzz::ScratchDir& scratch() {
 
 // Keeps only the directories inside the scratch directory: the input must not send
 // the reader through the whole machine.
-void keep_scratch_dirs(std::vector<std::string>& dirs) {
-    std::vector<std::string> kept;
-    for (const std::string& d : dirs)
-        if (d.rfind(scratch().path + "/", 0) == 0 && d.find("..") == std::string::npos)
-            kept.push_back(d);
+void keep_scratch_dirs(std::vector<std::string>& dirs, std::vector<std::string>& keys) {
+    std::vector<std::string> kept, kept_keys;
+    for (size_t i = 0; i < dirs.size(); i++)
+        if (dirs[i].rfind(scratch().path + "/", 0) == 0 &&
+            dirs[i].find("..") == std::string::npos) {
+            kept.push_back(dirs[i]);
+            kept_keys.push_back(keys[i]);
+        }
     dirs = kept;
+    keys = kept_keys;
 }
 
 template <typename Record> void look_at(const std::vector<Record*>& list) {
@@ -58,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(!reader_state.file_name, "no file is current after the read");
     for (const auto& game : catalogues.games_owned)
         fuzz::check(game->piles.size() <= static_cast<size_t>(MAX_PILE_BLOCKS), "pile limit");
-    keep_scratch_dirs(catalogues.game_dirs);
-    keep_scratch_dirs(catalogues.theme_dirs);
+    keep_scratch_dirs(catalogues.game_dirs, catalogues.game_dir_keys);
+    keep_scratch_dirs(catalogues.theme_dirs, catalogues.theme_dir_keys);
     load_all_games();
     load_all_themes();
     look_at(list_games());

@@ -70,6 +70,7 @@ void ScreenTest::reopen(const char* terminal_type, int rows, int cols) {
     reset_engine_state();
     reset_settings();
     view_state.rows = rows;
+    view_state.table_rows = rows;
     view_state.cols = cols;
 }
 

@@ -132,22 +132,107 @@ TEST_F(ColorsTest, ReportsColoursTheTerminalCannotShow) {
     by_number.index = 20;
     theme.color_definitions.push_back(by_number);
     theme.default_colors = named_pair("leaf", "blue");
-    theme.back.colors = {2, std::nullopt, 20, std::nullopt};
-    theme.red.colors = {9, std::nullopt, 12, std::nullopt};
+    theme.back.colors = {2, std::nullopt, 300, std::nullopt};
+    theme.red.colors = {256, std::nullopt, 7, std::nullopt};
 
     CaptureStdout();
     setup_theme_colors(theme);
     EXPECT_EQ(GetCapturedStdout(), "Unable to initialize color: leaf\n"
                                    "Unable to initialize color: 20\n"
-                                   "Unsupported color index: 20\n"
-                                   "Unsupported color index: 9\n"
-                                   "Unsupported color index: 12\n");
+                                   "Unsupported color index: 300\n"
+                                   "Unsupported color index: 256\n");
     EXPECT_EQ(theme.color_definitions[0].index, 0);
     // The failed name resolves to colour 0; the pair with the unsupported colour is
     // requested and refused, so it keeps its previous colours.
     EXPECT_EQ(pair_colors(PAIR_TABLE), (PairColors{0, 4}));
     EXPECT_EQ(pair_colors(PAIR_BACK), (PairColors{0, 0}));
     restore_theme_colors(theme);
+}
+
+TEST(FitColor, TakesTheNearestColourTheTerminalHas) {
+    struct Case {
+        int line;
+        int color, colors;
+        bool foreground;
+        FittedColor expected;
+    };
+    const Case cases[] = {
+        {__LINE__, 15, 256, true, {15, false}}, // the terminal has it
+        {__LINE__, 7, 8, true, {7, false}},
+        {__LINE__, -1, 8, true, {-1, false}}, // the terminal's own colour
+        {__LINE__, 15, 8, true, {7, true}},   // bright through bold
+        {__LINE__, 9, 8, true, {1, true}},
+        {__LINE__, 8, 8, true, {0, true}},
+        {__LINE__, 15, 8, false, {7, false}}, // no bright background
+        {__LINE__, 8, 8, false, {0, false}},
+        {__LINE__, 196, 8, true, {1, true}}, // 255,0,0: bright red
+        {__LINE__, 196, 8, false, {1, false}},
+        {__LINE__, 196, 16, true, {9, false}},
+        {__LINE__, 160, 8, true, {1, false}},  // 215,0,0: red
+        {__LINE__, 231, 8, false, {7, false}}, // white
+        {__LINE__, 232, 16, true, {0, false}}, // the darkest grey
+        {__LINE__, 244, 16, false, {8, false}},
+        {__LINE__, 244, 8, false, {7, false}},  // a grey stays grey, never yellow
+        {__LINE__, 21, 8, false, {4, false}},   // 0,0,255: blue
+        {__LINE__, 100, 88, true, {3, false}},  // 135,135,0: yellow
+        {__LINE__, 256, 8, true, {256, false}}, // no terminal has it: reported
+        {__LINE__, 1000, 256, false, {1000, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FittedColor got = fit_color(c.color, c.colors, c.foreground);
+        EXPECT_EQ(got.color, c.expected.color);
+        EXPECT_EQ(got.bold, c.expected.bold);
+    }
+}
+
+TEST_F(ColorsTest, BrightColoursOnEightColoursAreBoldAndFacesStandApartFromTheTable) {
+    reopen("xterm", 25, 80);
+    Theme theme = Theme();
+    theme.default_colors = named_pair("black", "white");
+    theme.empty.colors = named_pair("black", "white");        // the table's own colours
+    theme.back.colors = named_pair("bright_white", "blue");   // bold white
+    theme.red.colors = named_pair("red", "bright_white");     // red on white
+    theme.black.colors = named_pair("black", "bright_white"); // the table's, once fitted
+    CaptureStdout();
+    setup_theme_colors(theme);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(pair_colors(PAIR_BACK), (PairColors{7, 4}));
+    EXPECT_EQ(pair_colors(PAIR_RED), (PairColors{1, 7}));
+    EXPECT_EQ(pair_colors(PAIR_BLACK), (PairColors{0, 7}));
+    const std::pair<int, bool> bold[] = {
+        {PAIR_TABLE, false}, {PAIR_EMPTY, false}, {PAIR_BACK, true},
+        {PAIR_RED, false},   {PAIR_BLACK, true},
+    };
+    for (int col = 0; col < 5; ++col) {
+        term_set_pair(bold[col].first);
+        term_put_at(0, col, "x");
+    }
+    for (int col = 0; col < 5; ++col) {
+        SCOPED_TRACE(bold[col].first);
+        EXPECT_EQ(test::cell_bold(0, col), bold[col].second);
+        EXPECT_EQ(cell_pair(0, col), bold[col].first);
+    }
+
+    // The same theme on 256 colours: nothing is fitted and nothing is bold.
+    reopen("xterm-256color", 25, 80);
+    setup_theme_colors(theme);
+    EXPECT_EQ(pair_colors(PAIR_BLACK), (PairColors{0, 15}));
+    for (int col = 0; col < 5; ++col) {
+        term_set_pair(bold[col].first);
+        term_put_at(0, col, "x");
+        EXPECT_FALSE(test::cell_bold(0, col));
+    }
+}
+
+TEST_F(ColorsTest, WithoutColoursRedCardsAreBold) {
+    setup_mono_attributes();
+    term_set_pair(PAIR_RED);
+    term_put_at(0, 0, "r");
+    term_set_pair(PAIR_BLACK);
+    term_put_at(0, 1, "b");
+    EXPECT_TRUE(test::cell_bold(0, 0));
+    EXPECT_FALSE(test::cell_bold(0, 1));
 }
 
 TEST_F(ColorsTest, ListsTheColoursOfA256ColourTerminal) {

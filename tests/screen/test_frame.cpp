@@ -153,6 +153,100 @@ TEST_F(FrameTest, ShowsTheScoreOnTheLastRowWhenAskedTo) {
     EXPECT_EQ(cell_pair(24, 0), PAIR_TABLE);
 }
 
+TEST_F(FrameTest, StatusRowShowsTitleSeedAndClockAtItsRightAsFarAsTheyFit) {
+    Theme theme = box_theme();
+    DealtTable t;
+    t.add(PileKind::cell, 0, 0, 1);
+    t.deal();
+    settings.show_score = 1;
+    engine_state.score = 25;
+    // "Score: 25" takes 9 columns, and two blanks follow it.
+    struct Case {
+        int line;
+        int cols;
+        DealStatus status;
+        std::string right; // the row from column 11 on, trailing blanks cut
+    };
+    const Case cases[] = {
+        {__LINE__,
+         80,
+         {"Klondike", 1234, 187, nullptr},
+         std::string(48, ' ') + "Klondike  #1234  3:07"},
+        {__LINE__, 80, {"Klondike", 1234, -1, nullptr}, std::string(54, ' ') + "Klondike  #1234"},
+        {__LINE__, 32, {"Klondike", 1234, 187, nullptr}, "Klondike  #1234  3:07"},
+        {__LINE__, 31, {"Klondike", 1234, 187, nullptr}, "     Klondike  #1234"},
+        {__LINE__, 25, {"Klondike", 0, 3601, nullptr}, "  Klondike  #0"},
+        {__LINE__, 24, {"Klondike", 1234, 187, nullptr}, "        #1234"},
+        {__LINE__, 15, {"Klondike", 1234, 187, nullptr}, ""},
+        {__LINE__, 16, {"Klondike", 1234, 187, nullptr}, "#1234"},
+        {__LINE__, 40, {"Trèfle", 7, 59, nullptr}, std::string(13, ' ') + "Trèfle  #7  0:59"},
+        {__LINE__,
+         40,
+         {"Klondike", 1234, 187, "Thinking..."},
+         std::string(18, ' ') + "Thinking..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        term_resize(25, c.cols);
+        term_clear();
+        draw_table_frame(t.table, theme);
+        term_put_at(24, 12, "stale text of an earlier frame");
+        draw_deal_status(c.status);
+        EXPECT_EQ(row_text(24, 0).substr(0, 9), "Score: 25");
+        EXPECT_EQ(row_text(24, 11), c.right);
+        if (!c.right.empty()) {
+            EXPECT_EQ(cell_pair(24, c.cols - 1), PAIR_TABLE);
+        }
+    }
+    // Without the score line only a note is shown, over whatever lies there.
+    settings.show_score = 0;
+    term_resize(25, 80);
+    term_clear();
+    draw_table_frame(t.table, theme);
+    EXPECT_EQ(draw_deal_status({"Klondike", 1234, 187, nullptr}), "");
+    EXPECT_EQ(row_text(24), "");
+    draw_deal_status({"Klondike", 1234, 187, "Thinking..."});
+    EXPECT_EQ(row_text(24), std::string(69, ' ') + "Thinking...");
+}
+
+// With the score line shown the last row is the status row, outside the table: no
+// card is drawn there and the scroll keeps the cursor's row above it.
+TEST_F(FrameTest, WithTheScoreLineTheTableEndsAboveTheLastRow) {
+    Theme theme = box_theme(); // y_margin 1, cards 4 rows high and 6 wide, 8 apart
+    DealtTable t;
+    t.add(PileKind::tableau, 1, 0, 30); // from screen column 10, beside "Score: 0"
+    t.deal();
+    view_state.cursor_x = 1;
+    struct Case {
+        int line;
+        int show_score, cursor_y;
+        int scroll_after;
+        const char* last_row; // from its column 8
+    };
+    const Case cases[] = {
+        {__LINE__, 1, 22, 0, ""},         // screen row 23, above the score line
+        {__LINE__, 1, 23, -1, ""},        // would be row 24: the table scrolls
+        {__LINE__, 1, 32, -10, ""},       // the top card's last row on row 23
+        {__LINE__, 0, 23, 0, "  ┌J♦──┐"}, // without the score line row 24 is the table's
+        {__LINE__, 0, 32, -9, "  └──♠4┘"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        settings.show_score = c.show_score;
+        view_state.scroll = 0;
+        view_state.cursor_y = c.cursor_y;
+        term_clear();
+        draw_table_frame(t.table, theme);
+        EXPECT_EQ(view_state.scroll, c.scroll_after);
+        EXPECT_EQ(row_text(24, 8), c.last_row);
+        if (c.show_score) {
+            EXPECT_EQ(row_text(24), "Score: 0"); // nothing of a card beside it
+        }
+        EXPECT_NE(view_state.card_under_cursor, nullptr);
+        EXPECT_NE(view_state.pile_under_cursor, nullptr);
+    }
+}
+
 TEST_F(FrameTest, AlternativeCursorMarksFollowTheCursor) {
     Theme theme = box_theme();
     DealtTable t;

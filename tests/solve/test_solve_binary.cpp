@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -204,6 +205,14 @@ std::string hundred_decks(const std::string& name) {
     return game.insert(at + 6 + name.size(), "    decks 100\n");
 }
 
+// User and system time of the children waited for so far.
+double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // One step of a search over 5200 cards takes longer than a thousand expansions of an
 // ordinary deal: the time cap holds within a step, a cycling stock's pass included.
 TEST(SolveBinary, TimeCapHoldsOnAHundredDecks) {
@@ -212,16 +221,19 @@ TEST(SolveBinary, TimeCapHoldsOnAHundredDecks) {
     for (const char* name : {"klondike", "freecell"}) {
         SCOPED_TRACE(name);
         dir.write(std::string("games/") + name, hundred_decks(name));
-        auto start = std::chrono::steady_clock::now();
+        // The processor time the run took: the cap is kept by the clock on the wall,
+        // so a run that keeps it uses at most the cap and its start-up, however loaded
+        // the machine is, and one that overruns it uses far more.
+        double before = children_cpu_seconds();
         RunResult r = solve({"-c", rc, "-s", "1", "-t", "1", name}, dir.path);
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        double took = children_cpu_seconds() - before;
         EXPECT_EQ(
             r.out.rfind("Using configuration file: " + rc + "\nseed 1: undecided at the time cap, ",
                         0),
             0u)
             << r.out;
         EXPECT_EQ(r.status, SOLVE_UNDECIDED);
-        EXPECT_LT(took.count(), 1.1);
+        EXPECT_LT(took, 1.1);
     }
 }
 

@@ -122,7 +122,8 @@ qt_col() { echo $(($1 * (CARD_W + X_SPACING) + X_MARGIN)); }
 qt_row() { echo $(($1 + Y_MARGIN)); }
 
 # qt_expected_mini SEED COLS ROWS FILE: the first screen of the game "mini" dealt
-# from SEED, with the score line, written to FILE.
+# from SEED, with the status row (the score, and the title and seed at its right),
+# written to FILE.
 qt_expected_mini() {
     local seed=$1 next=0 i j row col tableau_row
     qt_shuffled_deck "$seed"
@@ -149,5 +150,7 @@ qt_expected_mini() {
     [ "$next" -lt 52 ] && qt_card "$(qt_row 0)" "$(qt_col 0)" 1 "${DECK[51]}" 0
     qt_card "$(qt_row 0)" "$(qt_col 1)" 1 "p/0" 1
     qt_put $(($3 - 1)) 0 "Score: 0"
+    local status="Mini Klondike  #$seed"
+    qt_put $(($3 - 1)) $(($2 - ${#status})) "$status"
     qt_screen_write "$4"
 }

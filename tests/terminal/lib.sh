@@ -212,3 +212,44 @@ qt_wait_still() {
     done
     qt_fail "the screen did not settle"
 }
+
+# qt_screen_styles: every cell of the screen, one line each: "ROW COL FG BG BOLD
+# REVERSE CHARACTER" (0-based), FG and BG the SGR colour numbers (30-37 and 40-47
+# for the basic colours, 90-97 and 100-107 for the bright ones, "5;N" for one of 256,
+# 39 and 49 for the terminal's own), BOLD and REVERSE 1 or 0. Rows end where tmux
+# cuts their trailing blanks; the attributes run on from row to row, as tmux writes
+# them.
+qt_screen_styles() {
+    local fg=39 bg=49 bold=0 reverse=0 row=0 col=0 token codes code
+    qt_capture_sgr | sed -E $'s/(\e\\[[0-9;]*m)|(.)/\\1\\2\\n/g; s/$/\\n\\r/' |
+        while IFS= read -r token; do
+            if [ "$token" = $'\r' ]; then
+                row=$((row + 1)) col=0
+            elif [[ $token == $'\e['*m ]]; then
+                codes=${token:2:-1}
+                IFS=';' read -ra codes <<<"${codes:-0}"
+                while [ ${#codes[@]} -gt 0 ]; do
+                    code=${codes[0]:-0}
+                    codes=("${codes[@]:1}")
+                    case $code in
+                    0) fg=39 bg=49 bold=0 reverse=0 ;;
+                    1) bold=1 ;;
+                    22) bold=0 ;;
+                    7) reverse=1 ;;
+                    27) reverse=0 ;;
+                    3[0-79] | 9[0-7]) fg=$code ;;
+                    4[0-79] | 10[0-7]) bg=$code ;;
+                    38 | 48)
+                        if [ "${codes[0]:-}" = 5 ]; then
+                            [ "$code" = 38 ] && fg="5;${codes[1]}" || bg="5;${codes[1]}"
+                            codes=("${codes[@]:2}")
+                        fi
+                        ;;
+                    esac
+                done
+            elif [ -n "$token" ]; then
+                echo "$row $col $fg $bg $bold $reverse $token"
+                col=$((col + 1))
+            fi
+        done
+}

@@ -2,7 +2,8 @@
 # An installed qarn: builds the program for a fresh temporary prefix, installs it,
 # and runs the installed binary from another directory with an empty home: the
 # listings, a game started and quit, the configuration search order, the manual
-# page, and the Debian package of the same build.
+# page, and the Debian package of the same build. The same build installed with
+# --prefix into another directory finds its own configuration there.
 . "$(dirname "$0")/lib.sh"
 
 prefix=$QT_DIR/prefix
@@ -11,11 +12,31 @@ elsewhere=$QT_DIR/elsewhere
 home=$QT_DIR/home
 mkdir -p "$elsewhere" "$home"
 
+moved=$QT_DIR/moved
 {
     cmake -S "$QARN_SOURCE_DIR" -B "$build" -G Ninja -DQARN_TESTS=OFF \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" &&
-        cmake --build "$build" && cmake --install "$build"
+        cmake --build "$build" && cmake --install "$build" --prefix "$moved"
 } >"$QT_DIR/build.log" 2>&1 || { cat "$QT_DIR/build.log" >&2; qt_fail "build and install"; }
+
+# Installed with --prefix elsewhere (the prefix it was built for does not exist):
+# run from another directory with an empty home, it reads the configuration beside
+# its bin/ and keeps the records in the player's data directory.
+moved_home=$QT_DIR/moved-home
+mkdir -p "$elsewhere" "$moved_home"
+[ ! -e "$prefix" ] || qt_fail "the prefix of the build exists before its install"
+moved_list=$(cd "$elsewhere" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$moved_home" \
+    "$moved/bin/qarn" -l </dev/null)
+qt_expect_same "-l of the moved installation" \
+    "Using configuration file: $moved/share/qarn/qarnrc
+$(cd "$QARN_SOURCE_DIR" && "$QARN_BINARY" -l | tail -n +2)" "$moved_list"
+for file in scores.csv stats.csv; do
+    [ -f "$moved_home/.local/share/qarn/$file" ] || qt_fail "no $file in the player's data directory"
+    [ -e "$moved/bin/$file" ] && qt_fail "$file beside the moved program"
+done
+qt_pass "an installation moved with --prefix finds its configuration and keeps the records apart"
+
+cmake --install "$build" >>"$QT_DIR/build.log" 2>&1 || { cat "$QT_DIR/build.log" >&2; qt_fail "install"; }
 
 for file in bin/qarn bin/qarn-solve share/qarn/qarnrc share/qarn/games/klondike \
     share/qarn/themes/classic share/man/man6/qarn.6 share/man/man6/qarn-solve.6 \
@@ -32,19 +53,43 @@ for program in qarn qarn-solve; do
 done
 qt_pass "installed files"
 
-# The manual pages render without a warning and name the installed configuration.
-for page in "$prefix"/share/man/man6/qarn.6 "$prefix"/share/man/man6/qarn-solve.6; do
+# The installed programs carry the C++ runtime: they need the C library (and qarn
+# ncursesw) alone.
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+if command -v readelf >/dev/null; then
+    for program in qarn qarn-solve; do
+        libraries=$(needed "$prefix/bin/$program")
+        grep -Eq 'libstdc\+\+|libgcc_s' <<<"$libraries" &&
+            qt_fail "bin/$program loads the C++ runtime: $libraries"
+        grep -q '^libc\.so' <<<"$libraries" || qt_fail "bin/$program does not load libc: $libraries"
+    done
+    grep -q ncursesw <<<"$(needed "$prefix/bin/qarn")" || qt_fail "bin/qarn does not load ncursesw"
+    qt_pass "the C++ runtime is built in, ncursesw and libc are shared"
+fi
+
+# The manual pages render without a warning and name the installed configuration,
+# as the pages in docs/ name that of /usr/local; the source pages show no
+# placeholder. (Rendered wide and without hyphens, so that no path is broken.)
+for page in "$prefix"/share/man/man6/qarn.6 "$prefix"/share/man/man6/qarn-solve.6 \
+    "$QARN_SOURCE_DIR"/docs/qarn.6 "$QARN_SOURCE_DIR"/docs/qarn-solve.6; do
     if command -v groff >/dev/null; then
         warnings=$(groff -ww -man -z "$page" 2>&1) || qt_fail "groff failed: $warnings"
         [ -z "$warnings" ] || qt_fail "groff warns about $(basename "$page"): $warnings"
+        text=$(groff -man -Tutf8 -P-cbou -rHY=0 -rLL=250n "$page" 2>/dev/null)
     elif command -v mandoc >/dev/null; then
         warnings=$(mandoc -T lint -W warning "$page" 2>&1) || qt_fail "mandoc: $warnings"
+        text=$(mandoc -T utf8 -O width=250 "$page" | col -b)
     else
         continue
     fi
-    grep -qF "$prefix/share/qarn/qarnrc" "$page" ||
-        qt_fail "$(basename "$page") does not name the installed configuration"
-    qt_pass "$(basename "$page") renders without warnings"
+    case $page in
+    "$prefix"/*) places=$prefix where="installed" ;;
+    *) places=/usr/local where="source" ;;
+    esac
+    grep -qF "$places/share/qarn/qarnrc" <<<"$text" ||
+        qt_fail "the $where $(basename "$page") does not name $places/share/qarn/qarnrc"
+    grep -qF "@" <<<"$text" && qt_fail "the $where $(basename "$page") shows a placeholder"
+    qt_pass "the $where $(basename "$page") renders without warnings"
 done
 
 # The installed program run from elsewhere, for a player without a configuration.
@@ -108,10 +153,29 @@ qt_expect_same "-c" "$(uses "$system_config")" "$(installed -c "$system_config" 
 rm "$elsewhere/qarnrc"
 qt_pass "the configuration search order"
 
-# The Debian package of the same build holds the same files.
+# With both installed, each copy reads the configuration beside it.
+qt_expect_same "the moved copy beside the built one" \
+    "Using configuration file: $moved/share/qarn/qarnrc" \
+    "$(cd "$elsewhere" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$QT_DIR/empty" \
+        "$moved/bin/qarn" -T </dev/null | head -n 1)"
+qt_pass "the moved copy reads its own configuration when the built prefix exists"
+
+# The Debian package of the same build, with the shared C++ runtime, holds the same
+# files; a build with the runtime built in is not packaged.
 if command -v dpkg-deb >/dev/null; then
-    (cd "$build" && cpack -G DEB) >"$QT_DIR/cpack.log" 2>&1 ||
-        { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB"; }
+    (cd "$build" && cpack -G DEB) >"$QT_DIR/cpack.log" 2>&1 &&
+        qt_fail "cpack -G DEB packaged programs with the C++ runtime built in"
+    grep -q "QARN_STATIC_CXX_RUNTIME=OFF" "$QT_DIR/cpack.log" ||
+        { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB refused without naming the option"; }
+    ls "$build"/qarn_*.deb >/dev/null 2>&1 && qt_fail "a package was left by the refused cpack"
+    {
+        cmake -S "$QARN_SOURCE_DIR" -B "$build" -DQARN_STATIC_CXX_RUNTIME=OFF &&
+            cmake --build "$build" && (cd "$build" && cpack -G DEB)
+    } >"$QT_DIR/cpack.log" 2>&1 || { cat "$QT_DIR/cpack.log" >&2; qt_fail "cpack -G DEB"; }
+    if command -v readelf >/dev/null; then
+        grep -q 'libstdc++' <<<"$(needed "$build/qarn")" ||
+            qt_fail "the packaged qarn does not use the shared C++ runtime"
+    fi
     deb=$(ls "$build"/qarn_*.deb 2>/dev/null | head -n 1)
     [ -n "$deb" ] || qt_fail "no package was made"
     contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')

@@ -1,13 +1,14 @@
 #!/bin/bash
 # Colours: the theme's pairs colour the cards, and -m draws the same table in the
-# terminal's own colours, without a single colour change.
+# terminal's own colours, without a single colour change (tmux restates the
+# terminal's own colours, 39 and 49, where bold ends, which changes none).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/deal.sh"
 
-# Colour changes in SGR sequences: 30-37, 39, 40-47, 49, 90-97, 100-107, 38;..., 48;...
+# Colour changes in SGR sequences: 30-37, 40-47, 90-97, 100-107, 38;..., 48;...
 qt_colour_sgr() {
     grep -aoE $'\e\\[[0-9;]*m' | tr -d '\033[m' | tr ';' '\n' |
-        grep -xE '3[0-9]|4[0-9]|9[0-7]|10[0-7]' | sort -u | tr '\n' ' '
+        grep -xE '3[0-8]|4[0-8]|9[0-7]|10[0-7]' | sort -u | tr '\n' ' '
 }
 
 qt_expected_mini 5 80 25 "$QT_DIR/expected"

@@ -66,14 +66,14 @@ qt_pass "a click on a title opens its menu, on an item chooses it, elsewhere clo
 # The selected top card of tableau 1 stays selected through a change of theme.
 qt_click_left 2 8
 qt_poll "the card selected" qt_row_reversed 8
-score=$(qt_row 24)
+score=$(qt_cells 24 0 20) # the clock beside it runs on
 cards=$(qt_capture | grep -o '[0-9AJQK]*♥' | tr '\n' ' ')
 qt_send F10 Right Right Right
 qt_wait_cells 2 18 9 "│ boxed │"
 qt_send Enter
 qt_wait_row 2 "▒▒▒▒▒▒▒ ╒"
 qt_expect_same "the cards after the theme change" "$cards" "$(qt_capture | grep -o '[0-9AJQK]*♥' | tr '\n' ' ')"
-qt_expect_same "the score after the theme change" "$score" "$(qt_row 24)"
+qt_expect_same "the score after the theme change" "$score" "$(qt_cells 24 0 20)"
 qt_poll "the card still selected" qt_row_reversed 8
 qt_pass "the Theme menu changes the theme and keeps the deal, the score and the selection"
 

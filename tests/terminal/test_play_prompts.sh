@@ -33,12 +33,13 @@ qt_wait_row 24 "Score: 0"
 qt_expect_same "the table after 'r' before any action" " ░░░░░ [   ]       [   ]" "$(qt_row 1)"
 qt_send s
 qt_wait_cells 1 7 1 "┌"
-dealt=$(qt_capture | tail -n +2)
+# The table and the score; the clock on the status row runs on meanwhile.
+dealt="$(qt_capture | sed '1d;$d')|$(qt_cells 24 0 20)"
 qt_send r
 qt_wait_row_is 0 "Redeal? (Y/N)"
 qt_send n
 qt_wait_row_is 0 ""
-qt_expect_same "the deal kept after answering no" "$dealt" "$(qt_capture | tail -n +2)"
+qt_expect_same "the deal kept after answering no" "$dealt" "$(qt_capture | sed '1d;$d')|$(qt_cells 24 0 20)"
 qt_send q
 qt_wait_row_is 0 "Quit? (Y/N)"
 qt_send Escape

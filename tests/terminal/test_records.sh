@@ -109,12 +109,11 @@ qt_pass "a scores file that cannot be opened is reported with the message pause"
 # A stats file whose new version cannot be made keeps its old contents.
 rmdir "$QT_DIR/fail/scores.csv"
 echo "single,5,1,100,50,7,2023-03-08T14:05:09Z,2023-03-08T14:05:09Z" >"$QT_DIR/fail/stats.csv"
-pid=$(qt_pane '#{pane_pid}')
-mkdir "$QT_DIR/fail/stats.csv.$pid.tmp"
+mkdir "$QT_DIR/fail/stats.csv.tmp"
 qt_send r
 qt_poll "the new deal" bash -c '! tmux -S "$1" capture-pane -p -t app | grep -qF VICTORY' _ "$QT_SOCKET"
 qt_send a
-qt_wait_for "Error: Stats file could not be opened: ./stats.csv.$pid.tmp: Is a directory"
+qt_wait_for "Error: Stats file could not be opened: ./stats.csv.tmp: File exists"
 qt_send x
 qt_wait_for "VICTORY!  Score: 10"
 qt_send q

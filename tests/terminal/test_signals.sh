@@ -1,7 +1,11 @@
 #!/bin/bash
-# SIGHUP, SIGTERM, SIGINT and SIGQUIT while qarn waits for a key: the program ends at
-# once and leaves the terminal as it found it (line settings, alternate screen, mouse
-# and keypad modes), and the shell sees the signal in its status (128 + the signal).
+# Signals while qarn waits for a key. SIGHUP, SIGTERM, SIGINT, SIGQUIT and the others
+# whose default ends a process (SIGALRM, SIGUSR1, ...): the program ends at once and
+# leaves the terminal as it found it (line settings, alternate screen, mouse and
+# keypad modes), and the shell sees the signal in its status (128 + the signal).
+# SIGPIPE and SIGXFSZ are ignored: play goes on, and quitting leaves the terminal as
+# it was. A fault (SIGSEGV, SIGABRT) puts the terminal back before the program dies
+# of it (a sanitizer build may end by its own abort instead).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/deal.sh"
 
@@ -28,7 +32,7 @@ chmod +x "$QT_DIR/run.sh"
 
 qt_file_exists() { [ -s "$1" ]; }
 
-for signal in HUP TERM INT QUIT; do
+for signal in HUP TERM INT QUIT ALRM USR1 USR2 VTALRM XCPU RTMIN PIPE XFSZ SEGV ABRT; do
     number=$(kill -l "$signal")
     rm -f "$QT_DIR/before" "$QT_DIR/after" "$QT_DIR/status"
     qt_start -- "$QT_DIR/run.sh"
@@ -40,8 +44,24 @@ for signal in HUP TERM INT QUIT; do
     qarn_pid=$(ps -o pid= --ppid "$shell_pid" | tr -d ' ')
     [ -n "$qarn_pid" ] || qt_fail "$signal: qarn's process not found"
     kill -s "$signal" "$qarn_pid"
+    case $signal in
+    PIPE | XFSZ)
+        # Ignored: the table stays and still answers keys.
+        sleep 0.2
+        kill -0 "$qarn_pid" 2>/dev/null || qt_fail "SIG$signal ended qarn"
+        qt_wait_for_screen "$QT_DIR/expected"
+        qt_send q
+        number=-128
+        ;;
+    esac
     qt_poll "the end after SIG$signal" qt_file_exists "$QT_DIR/status"
-    qt_expect_same "SIG$signal: status" "$((128 + number))" "$(cat "$QT_DIR/status")"
+    status=$(cat "$QT_DIR/status")
+    case $signal in
+    SEGV | ABRT)
+        [ "$status" -gt 128 ] || qt_fail "SIG$signal: status $status, not a signal's"
+        ;;
+    *) qt_expect_same "SIG$signal: status" "$((128 + number))" "$status" ;;
+    esac
     qt_expect_same "SIG$signal: line settings" "$(cat "$QT_DIR/before")" "$(cat "$QT_DIR/after")"
     qt_expect_same "SIG$signal: terminal modes" "$modes_before" "$(qt_pane "$MODES")"
     qt_tmux wait-for -S checked
