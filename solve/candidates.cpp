@@ -109,15 +109,70 @@ uint64_t takes_on_seen(const MoveTable::Destination& to, const Tops& tops, Takes
     return takes;
 }
 
-// Every move of a card of `s` with the cards above it; `tops` holds the top cards.
+// The lowest place in a pile, counted from its bottom card (0), of a card that each
+// card above it up to the top card fits on by the rule's building.
+uint32_t run_start(const Card* top, uint32_t top_index, const PileRule& rule) {
+    uint32_t i = top_index;
+    for (const Card* c = top; i > 0 && suit_fits(c, c->prev, rule.next_suit) &&
+                              rank_fits(c, c->prev, rule.next_rank);
+         c = c->prev)
+        i--;
+    return i;
+}
+
+// The places of the cards that move_cards lets go onto a destination together with
+// the cards above them, judged by its conditions on a moved group alone (how many
+// cards, how many free cells, the group's sequence): from `lowest` to the top, or
+// with `exact` from `lowest` alone (UINT32_MAX: none). `top` is the pile's top card,
+// at `top_index`, and `cells` the free cells of the table.
+struct GroupReach {
+    uint32_t lowest;
+    bool exact;
+};
+
+GroupReach group_reach(const MoveTable::Destination& to, const Card* top, uint32_t top_index,
+                       int cells) {
+    switch (to.rule->move_group) {
+    case MoveGroup::any: return {0, false};
+    case MoveGroup::one: {
+        if (cells <= 0) return {top_index, false};
+        auto most = static_cast<uint32_t>(cells); // cards above the moved one
+        uint32_t fewest = top_index > most ? top_index - most : 0;
+        return {std::max(fewest, run_start(top, top_index, *to.rule)), false};
+    }
+    case MoveGroup::group: return {run_start(top, top_index, *to.group), false};
+    case MoveGroup::all:
+        // Exactly thirteen cards.
+        if (top_index < 12 || run_start(top, top_index, *to.group) > top_index - 12)
+            return {UINT32_MAX, true};
+        return {top_index - 12, true};
+    }
+    return {UINT32_MAX, true};
+}
+
+bool within_reach(const GroupReach& reach, uint32_t index) {
+    return reach.exact ? index == reach.lowest : index >= reach.lowest;
+}
+
+// The free cells of the table whose piles these are.
+int free_cells(const std::vector<Pile*>& piles) {
+    return piles.empty() ? 0 : free_cell_count(piles.front());
+}
+
+// Every move of a card of `s` with the cards above it that move_cards would accept,
+// but for the moves onto a second empty pile of a group of interchangeable piles and
+// the deeper cards of a pile not fanned; `tops` holds the top cards, `cells` counts
+// the free cells (free_cell_count).
 // With `only`, the moves onto that pile alone.
 void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t s, std::vector<Candidate>& out, TakesSeen& seen,
+                uint32_t s, std::vector<Candidate>& out, TakesSeen& seen, int cells,
                 uint32_t only = UINT32_MAX) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
     static thread_local std::vector<uint64_t> takes;
+    static thread_local std::vector<GroupReach> reach;
     const Pile* source = piles[s];
+    if (pile_empty(source)) return;
     std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
     takes.resize(destinations.size());
     uint64_t anywhere = 0; // the cards some destination takes
@@ -137,10 +192,21 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
     Card* first = source->cards->next;
     uint32_t index = 0;
-    if (!fanned && !groups_taken && first) {
+    if (!fanned && !groups_taken) {
         index = static_cast<uint32_t>(count_cards(first) - 1);
         first = last_card(first);
     }
+    // Where deeper cards may be offered, the places from which each destination takes
+    // a group.
+    const Card* top = tops[s];
+    bool deeper = first != top;
+    uint32_t top_index = deeper ? static_cast<uint32_t>(count_cards(first) - 1) : index;
+    reach.resize(destinations.size());
+    for (size_t k = 0; k < destinations.size(); k++)
+        reach[k] = !takes[k] ? GroupReach{UINT32_MAX, true}
+                   : deeper || destinations[k].rule->move_group == MoveGroup::all
+                       ? group_reach(destinations[k], top, top_index, cells)
+                       : GroupReach{top_index, false};
     for (Card* c = first; c; c = c->next, index++) {
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;
@@ -151,6 +217,7 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
         for (size_t k = 0; k < destinations.size(); k++) {
             const MoveTable::Destination& to = destinations[k];
             if (!whole_choice && !to.takes_groups) continue;
+            if (!within_reach(reach[k], index)) continue;
             uint32_t d = to.pile;
             if (known ? !(takes[k] >> ci & 1) : !takes_card(takes[k], to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
@@ -182,7 +249,8 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
             if (rule.from != PileKind::any && rule.from != pile_kind(source)) continue;
             bool groups = automatic && takes_groups_automatically(*piles[d]);
             table.into[d].push_back({s, static_cast<uint32_t>(table.from[s].size())});
-            table.from[s].push_back({d, &rule, &rule_table(table.takes, rule), groups});
+            table.from[s].push_back({d, &rule, &group_rule(piles[d], source),
+                                     &rule_table(table.takes, rule), groups});
             if (groups) table.groups_taken[s] = 1;
         }
     }
@@ -294,17 +362,27 @@ void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const T
                 uint32_t d, std::vector<Candidate>& out, const CardPlaces* places) {
     out.clear();
     TakesSeen& seen = takes_seen_afresh(piles.size());
+    int cells = free_cells(piles);
     if (places && places->usable && !is_placeholder(tops[d]) && tops[d]->face_up &&
         deck_index(tops[d]) >= 0) {
         // One destination of known cards: the cards it takes, where they lie.
         for (const auto& [s, entry] : table.into[d]) {
             uint64_t cards = places->cards[s];
             if (!cards) continue;
-            cards &= takes_on_seen(table.from[s][entry], tops, seen);
+            const MoveTable::Destination& to = table.from[s][entry];
+            cards &= takes_on_seen(to, tops, seen);
+            if (!cards) continue;
+            const Card* top = tops[s];
+            int t = deck_index(top);
+            auto top_index = t >= 0 && (places->cards[s] >> t & 1)
+                                 ? places->index[t]
+                                 : static_cast<uint32_t>(count_cards(piles[s]->cards) - 2);
+            GroupReach reach = group_reach(to, top, top_index, cells);
             size_t first = out.size();
             for (; cards; cards &= cards - 1) {
                 int i = std::countr_zero(cards);
-                out.push_back({{ActionKind::move, s, d, places->index[i]}, places->card[i]});
+                if (within_reach(reach, places->index[i]))
+                    out.push_back({{ActionKind::move, s, d, places->index[i]}, places->card[i]});
             }
             // From the bottom of the pile up, as moves_from offers them.
             std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
@@ -317,7 +395,7 @@ void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const T
     for (uint32_t s = 0; s < piles.size(); s++) {
         PileKind kind = pile_kind(piles[s]);
         if (s != d && kind != PileKind::stock && kind != PileKind::waste)
-            moves_from(piles, table, tops, s, out, seen, d);
+            moves_from(piles, table, tops, s, out, seen, cells, d);
     }
 }
 
@@ -359,12 +437,13 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
         }
     }
     TakesSeen& seen = takes_seen_afresh(n);
+    int cells = free_cells(piles);
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
             out.push_back({stock_action(piles, s), nullptr});
         else
-            moves_from(piles, table, tops, s, out, seen);
+            moves_from(piles, table, tops, s, out, seen, cells);
     }
     return false;
 }
@@ -417,7 +496,7 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  const Tops& tops, std::vector<Candidate>& out) {
     out.clear();
-    moves_from(piles, table, tops, waste, out, takes_seen_afresh(piles.size()));
+    moves_from(piles, table, tops, waste, out, takes_seen_afresh(piles.size()), free_cells(piles));
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;

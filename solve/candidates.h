@@ -35,7 +35,8 @@ const Takes& rule_table(RuleTables& tables, const PileRule& rule);
 struct MoveTable {
     struct Destination {
         uint32_t pile;
-        const PileRule* rule;
+        const PileRule* rule;  // move_rule
+        const PileRule* group; // group_rule: what a group moved onto it follows
         const Takes* takes;
         bool takes_groups; // a foundation the automatic moves offer deeper cards
     };
