@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <unordered_map>
 
 #include "engine/moves.h"
 
@@ -43,9 +44,17 @@ Takes takes_of(const PileRule& rule) {
 const Takes& rule_table(RuleTables& tables, const PileRule& rule) {
     for (size_t r = 0; r < tables.rules.size(); r++)
         if (tables.rules[r] == &rule) return *tables.tables[r];
+    // What refused_on_card reads of the rule.
+    static thread_local std::unordered_map<uint32_t, std::unique_ptr<Takes>> made;
+    uint32_t key = static_cast<uint32_t>(rule.first_suit) |
+                   static_cast<uint32_t>(rule.first_rank) << 8 |
+                   static_cast<uint32_t>(rule.next_suit) << 16 |
+                   static_cast<uint32_t>(rule.next_rank) << 24;
+    std::unique_ptr<Takes>& table = made[key];
+    if (!table) table = std::make_unique<Takes>(takes_of(rule));
     tables.rules.push_back(&rule);
-    tables.tables.push_back(std::make_unique<Takes>(takes_of(rule)));
-    return *tables.tables.back();
+    tables.tables.push_back(table.get());
+    return *table;
 }
 
 namespace {

@@ -21,13 +21,14 @@ struct Candidate {
 // cards a rule lets go on it, one bit per card of a deck.
 using Takes = std::array<uint64_t, 53>;
 
-// The Takes of each rule met, made once for each.
+// The Takes of each rule met.
 struct RuleTables {
     std::vector<const PileRule*> rules;
-    std::vector<std::unique_ptr<Takes>> tables;
+    std::vector<const Takes*> tables;
 };
 // The rule's table: what refused_on_card says of each of the 52 cards on each of
-// them and on an empty place, made the first time the rule is asked for.
+// them and on an empty place. It depends on the rule's suit and rank rules alone, so
+// each combination of them is made once per process and kept for the next deals.
 const Takes& rule_table(RuleTables& tables, const PileRule& rule);
 
 // What the rules settle about moves between piles, found once per deal: for each
