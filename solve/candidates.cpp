@@ -178,21 +178,17 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
                 uint32_t only = UINT32_MAX) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
-    static thread_local std::vector<uint64_t> takes;
-    static thread_local std::vector<GroupReach> reach;
+    // The destinations that take some card of the pile, what they take on their top
+    // card and the places from which they take a group.
+    struct Open {
+        const MoveTable::Destination* to;
+        uint64_t takes;
+        GroupReach reach;
+    };
+    static thread_local std::vector<Open> open;
+    static thread_local std::vector<std::pair<uint32_t, GroupReach>> reaches; // by groups_as
     const Pile* source = piles[s];
     if (pile_empty(source)) return;
-    std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
-    takes.resize(destinations.size());
-    uint64_t anywhere = 0; // the cards some destination takes
-    for (size_t k = 0; k < destinations.size(); k++) {
-        takes[k] = takes_on_seen(destinations[k], tops, seen);
-        anywhere |= takes[k];
-    }
-    if (!anywhere) return;
-    // One destination has no other empty pile of its group to compare with.
-    bool alike = destinations.size() > 1;
-    if (alike) empty_tried.assign(piles.size() + 1, nullptr);
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
@@ -201,21 +197,50 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
     Card* first = source->cards->next;
     uint32_t index = 0;
+    const Card* top = tops[s];
     if (!fanned && !groups_taken) {
         index = static_cast<uint32_t>(count_cards(first) - 1);
-        first = last_card(first);
+        first = const_cast<Card*>(top);
     }
-    // Where deeper cards may be offered, the places from which each destination takes
-    // a group.
-    const Card* top = tops[s];
+    // The face-up cards offered, as bits of a deck (every bit where one is none of a
+    // deck), and the place of the top card.
+    uint64_t held = 0;
+    uint32_t top_index = index;
+    for (const Card* c = first; c; c = c->next, top_index++)
+        if (c->face_up) {
+            int i = deck_index(c);
+            held |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        }
+    top_index--;
+    std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
+    open.clear();
+    uint64_t anywhere = 0; // the cards some destination takes
+    for (const MoveTable::Destination& to : destinations) {
+        uint64_t takes = takes_on_seen(to, tops, seen);
+        if (!(takes & (held | ASK))) continue;
+        open.push_back({&to, takes, {}});
+        anywhere |= takes;
+    }
+    if (open.empty()) return;
+    // One destination has no other empty pile of its group to compare with.
+    bool alike = destinations.size() > 1;
+    if (alike) empty_tried.assign(piles.size() + 1, nullptr);
     bool deeper = first != top;
-    uint32_t top_index = deeper ? static_cast<uint32_t>(count_cards(first) - 1) : index;
-    reach.resize(destinations.size());
-    for (size_t k = 0; k < destinations.size(); k++)
-        reach[k] = !takes[k] ? GroupReach{UINT32_MAX, true}
-                   : deeper || destinations[k].rule->move_group == MoveGroup::all
-                       ? group_reach(destinations[k], top, top_index, cells)
-                       : GroupReach{top_index, false};
+    reaches.clear();
+    for (Open& o : open) {
+        if (!deeper && o.to->rule->move_group != MoveGroup::all) {
+            o.reach = {top_index, false};
+            continue;
+        }
+        auto seen_as = std::find_if(reaches.begin(), reaches.end(),
+                                    [&o](const auto& r) { return r.first == o.to->groups_as; });
+        if (seen_as != reaches.end()) {
+            o.reach = seen_as->second;
+        } else {
+            o.reach = group_reach(*o.to, top, top_index, cells);
+            reaches.push_back({o.to->groups_as, o.reach});
+        }
+    }
     for (Card* c = first; c; c = c->next, index++) {
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;
@@ -223,12 +248,12 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
         int ci = deck_index(c);
         bool known = ci >= 0 && !(anywhere & ASK);
         if (known && !(anywhere >> ci & 1)) continue; // no pile takes it
-        for (size_t k = 0; k < destinations.size(); k++) {
-            const MoveTable::Destination& to = destinations[k];
+        for (const Open& o : open) {
+            const MoveTable::Destination& to = *o.to;
             if (!whole_choice && !to.takes_groups) continue;
-            if (!within_reach(reach[k], index)) continue;
+            if (!within_reach(o.reach, index)) continue;
             uint32_t d = to.pile;
-            if (known ? !(takes[k] >> ci & 1) : !takes_card(takes[k], to, tops[d], c)) continue;
+            if (known ? !(o.takes >> ci & 1) : !takes_card(o.takes, to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];
             if (alike && g >= 0 && is_placeholder(tops[d])) {
@@ -258,8 +283,20 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
             if (rule.from != PileKind::any && rule.from != pile_kind(source)) continue;
             bool groups = automatic && takes_groups_automatically(*piles[d]);
             table.into[d].push_back({s, static_cast<uint32_t>(table.from[s].size())});
-            table.from[s].push_back({d, &rule, &group_rule(piles[d], source),
-                                     &rule_table(table.takes, rule), groups});
+            const PileRule& sequence = group_rule(piles[d], source);
+            // What judges a moved group: its number of cards and its sequence.
+            auto judged_alike = [&rule, &sequence](const MoveTable::Destination& o) {
+                return o.rule->move_group == rule.move_group &&
+                       o.rule->next_suit == rule.next_suit &&
+                       o.rule->next_rank == rule.next_rank &&
+                       o.group->next_suit == sequence.next_suit &&
+                       o.group->next_rank == sequence.next_rank;
+            };
+            std::vector<MoveTable::Destination>& from = table.from[s];
+            auto groups_as = static_cast<uint32_t>(
+                std::find_if(from.begin(), from.end(), judged_alike) - from.begin());
+            from.push_back(
+                {d, &rule, &sequence, &rule_table(table.takes, rule), groups, groups_as});
             if (groups) table.groups_taken[s] = 1;
         }
     }

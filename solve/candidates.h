@@ -40,6 +40,8 @@ struct MoveTable {
         const PileRule* group; // group_rule: what a group moved onto it follows
         const Takes* takes;
         bool takes_groups; // a foundation the automatic moves offer deeper cards
+        // The first entry of the same source whose rules judge a moved group alike.
+        uint32_t groups_as;
     };
     // A pile that takes cards from another, as the entry of from[pile] for it.
     struct Source {
