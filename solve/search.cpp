@@ -373,7 +373,7 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
-        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card) : 0;
+        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card) : 0;
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
     for (size_t i = 0; i < candidates.size(); i++) {
