@@ -6,7 +6,6 @@
 // Deals are shared out among worker processes (the engine's state is per process);
 // times are those of each deal in its worker.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "engine/card.h"
@@ -61,27 +61,11 @@ struct Totals {
 };
 
 Totals run_workers(const GameRule& game, const SearchLimits& limits, int count, int workers) {
-    std::vector<FILE*> files;
-    std::vector<pid_t> pids;
-    for (int w = 0; w < workers; w++) {
-        FILE* f = std::tmpfile();
-        std::fflush(stdout);
-        pid_t pid = fork();
-        if (pid == 0) {
-            work(game, limits, 1 + w, count, workers, f);
-            std::fclose(f);
-            _exit(0);
-        }
-        files.push_back(f);
-        pids.push_back(pid);
-    }
     Totals totals;
-    for (size_t w = 0; w < files.size(); w++) {
-        int status = 0;
-        waitpid(pids[w], &status, 0);
-        std::rewind(files[w]);
-        char line[128];
-        while (std::fgets(line, sizeof line, files[w])) {
+    bench::run_in_workers(
+        workers,
+        [&](int w, FILE* out) { work(game, limits, 1 + w, count, workers, out); },
+        [&](const char* line) {
             long rss = 0;
             DealFigures d;
             if (std::sscanf(line, "rss %ld", &rss) == 1)
@@ -89,9 +73,7 @@ Totals run_workers(const GameRule& game, const SearchLimits& limits, int count, 
             else if (std::sscanf(line, "%d %d %lf %lf", &d.seed, &d.outcome, &d.seconds,
                                  &d.peak_mb) == 4)
                 totals.deals.push_back(d);
-        }
-        std::fclose(files[w]);
-    }
+        });
     return totals;
 }
 
