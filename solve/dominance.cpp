@@ -23,7 +23,7 @@ bool fixed_order(const PileRule& rule) {
 
 bool all_hosts_dead(const SafeHome& safe, const Card* card) {
     for (int h : safe.hosts[card_id(card)])
-        if (!safe.dead[h]) return false;
+        if (safe.dead[h] != safe.copies[h]) return false;
     return true;
 }
 
@@ -31,8 +31,8 @@ bool all_hosts_dead(const SafeHome& safe, const Card* card) {
 
 SafeHome make_safe_home(const std::vector<Pile*>& piles) {
     SafeHome safe;
-    std::vector<const Card*> cards;
-    std::vector<char> seen(CARD_IDS, 0);
+    std::vector<const Card*> distinct; // one card of each id
+    safe.copies.assign(CARD_IDS, 0);
     int stocks = 0, wastes = 0, stock = -1;
     const PileRule* foundation = nullptr;
     for (size_t i = 0; i < piles.size(); i++) {
@@ -42,8 +42,10 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
             (rule.same_class && rule.same_class->move_group == MoveGroup::all))
             return safe;
         for (const Card* c = pile->cards->next; c; c = c->next) {
-            if (seen[card_id(c)]++) return safe; // two cards alike
-            cards.push_back(c);
+            if (safe.copies[card_id(c)]++)
+                safe.duplicates = true;
+            else
+                distinct.push_back(c);
         }
         switch (rule.kind) {
         case PileKind::foundation:
@@ -73,10 +75,11 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
         if (rule.kind == PileKind::foundation || fed_by_stock_only(rule)) continue;
         for (const PileRule* r : {&rule, static_cast<const PileRule*>(rule.same_class.get())}) {
             if (!r) continue;
-            for (const Card* below : cards)
-                for (const Card* c : cards) {
-                    if (c == below || !suit_fits(c, below, r->next_suit) ||
-                        !rank_fits(c, below, r->next_rank))
+            for (const Card* below : distinct)
+                for (const Card* c : distinct) {
+                    // A card lies on a card like itself only where the game has two.
+                    if ((c == below && safe.copies[card_id(c)] < 2) ||
+                        !suit_fits(c, below, r->next_suit) || !rank_fits(c, below, r->next_rank))
                         continue;
                     auto& h = safe.hosts[card_id(below)];
                     if (std::find(h.begin(), h.end(), card_id(c)) == h.end())
@@ -118,16 +121,22 @@ void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles) {
     safe.dead_known = keyed;
     safe.dead_tops = tops;
     std::fill(safe.dead.begin(), safe.dead.end(), 0);
-    // Grown from the bottom of each foundation until nothing changes.
+    // Grown from the bottom of each foundation until nothing changes; `grown` counts
+    // the dead cards at the bottom of each.
+    static thread_local std::vector<int> grown;
+    grown.assign(safe.foundations.size(), 0);
     for (bool changed = true; changed;) {
         changed = false;
-        for (uint32_t f : safe.foundations)
-            for (const Card* c = piles[f]->cards->next; c; c = c->next) {
-                if (safe.dead[card_id(c)]) continue;
-                if (!all_hosts_dead(safe, c)) break;
-                safe.dead[card_id(c)] = 1;
+        for (size_t k = 0; k < safe.foundations.size(); k++) {
+            const Card* c = piles[safe.foundations[k]]->cards->next;
+            for (int i = 0; c && i < grown[k]; i++)
+                c = c->next;
+            for (; c && all_hosts_dead(safe, c); c = c->next) {
+                safe.dead[card_id(c)]++;
+                grown[k]++;
                 changed = true;
             }
+        }
     }
 }
 
@@ -138,7 +147,7 @@ int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const 
         const Pile* foundation = piles[f];
         if (!may_take(foundation, card, source)) continue;
         // A card has one place: on a foundation whose cards are dead, or on an empty one.
-        if (!pile_empty(foundation) && !safe.dead[card_id(last_card(foundation->cards))]) return -1;
+        if (!pile_empty(foundation) && !is_dead(safe, last_card(foundation->cards))) return -1;
         return static_cast<int>(f);
     }
     return -1;

@@ -6,8 +6,11 @@
 // too. A dead card never helps anywhere but at home: a winning line from the table
 // with a dead top card not yet home wins as well with that card sent home first,
 // leaving out the moves of dead cards. The argument needs foundations whose order
-// of cards is fixed (one suit, ranks up or down from a fixed rank, every card of
-// the game different), so it is made only for games where that holds.
+// of cards is fixed (one suit, ranks up or down from a fixed rank), so it is made
+// only for games where that holds. Where the game has several decks, a card is dead
+// only when every copy of each card that could lie on it is: the foundations that
+// take the same cards are interchangeable, so which of them a dead card goes to
+// does not matter.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,9 @@ struct SafeHome {
     std::vector<std::vector<int>> hosts; // per card id: the ids of cards a pile may take on it
     int waste = -1;                      // a waste whose top card may be sent home too
     std::vector<uint32_t> sources;       // the piles whose top card may be sent home
-    std::vector<char> dead;              // per card id, while judging a position
+    std::vector<uint16_t> copies;        // per card id: the game's cards of that id
+    bool duplicates = false;             // some card id has two cards or more
+    std::vector<uint16_t> dead;          // per card id, its dead cards in the position
     // The foundations' top cards when `dead` was found, one byte each, where there are
     // eight foundations or fewer: the dead cards depend on nothing else.
     bool dead_known = false;
@@ -35,6 +40,12 @@ struct SafeHome {
 constexpr int CARD_IDS = 256;
 inline int card_id(const Card* card) {
     return card->suit * 16 + card->rank;
+}
+
+// True when every card of the game like this one is dead in the position.
+inline bool is_dead(const SafeHome& safe, const Card* card) {
+    int id = card_id(card);
+    return safe.dead[id] && safe.dead[id] == safe.copies[id];
 }
 
 // A waste that only the stock puts cards on, by either of its rules.

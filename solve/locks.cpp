@@ -36,21 +36,33 @@ constexpr uint64_t bit(int n) {
 
 LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe) {
     LockRules locks;
-    if (!safe.applies) return locks;
+    if (!safe.applies || safe.duplicates) return locks; // cards are told apart by their id
     std::vector<const PileRule*> joins;
     const PileRule* foundation = nullptr;
     std::vector<const Card*> cards;
     int foundations = 0;
+    locks.groups = false;
+    bool carried = false;
+    // Where only the top card of a waste ever leaves it: one stock that is never
+    // redealt, one waste, and no foundation that takes cards below the top.
+    int stocks = 0, wastes = 0, waste = -1;
+    bool single_pass = false, deeper = false;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
-        for (const PileRule* r = &rule; r; r = r->same_class.get())
-            if (r->move_group == MoveGroup::any) return locks; // cards move any way
+        for (const PileRule* r = &rule; r; r = r->same_class.get()) {
+            // Cards that move together without building carry off every card on them.
+            if (r->move_group == MoveGroup::any) carried = true;
+            if (r->move_group != MoveGroup::one) locks.groups = true;
+        }
+        // Through a free cell, several cards move as if one at a time.
+        if (rule.kind == PileKind::cell) locks.groups = true;
         add_rules(&rule, joins);
         for (const Card* c = piles[i]->cards->next; c; c = c->next)
             cards.push_back(c);
         switch (rule.kind) {
         case PileKind::foundation:
             if (rule.win_rank == RankRule::none) return locks;
+            if (rule.move_group != MoveGroup::one) deeper = true;
             foundation = &rule;
             foundations++;
             locks.homes.push_back(static_cast<uint32_t>(i));
@@ -58,12 +70,21 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         case PileKind::stock:
             if (rule.to != PileKind::waste) return locks;
             locks.passes.push_back(static_cast<uint32_t>(i));
+            stocks++;
+            single_pass = rule.redeal == 0;
             break;
         default:
+            if (rule.kind == PileKind::waste) wastes++;
+            if (fed_by_stock_only(rule)) waste = static_cast<int>(i);
             (fed_by_stock_only(rule) ? locks.passes : locks.piles)
                 .push_back(static_cast<uint32_t>(i));
             break;
         }
+    }
+    if (stocks == 1 && wastes == 1 && waste >= 0 && single_pass && !deeper) {
+        locks.stacked = waste;
+        std::erase(locks.passes, static_cast<uint32_t>(waste));
+        locks.piles.push_back(static_cast<uint32_t>(waste));
     }
     // Every card must end at home.
     if (static_cast<int>(cards.size()) != foundations * foundation_size(*foundation)) return locks;
@@ -97,12 +118,13 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             if (locks.number[id] >= 0) locks.guests[b] |= bit(locks.number[id]);
         for (int c = 0; c < n; c++)
             for (const PileRule* r : joins)
-                if (suit_fits(cards[c], cards[b], r->next_suit) &&
-                    rank_fits(cards[c], cards[b], r->next_rank))
+                if (carried || (suit_fits(cards[c], cards[b], r->next_suit) &&
+                                rank_fits(cards[c], cards[b], r->next_rank)))
                     locks.joined_on[b] |= bit(c);
     }
     locks.takers.assign(piles.size(), 0);
     for (uint32_t q : locks.piles) {
+        if (static_cast<int>(q) == locks.stacked) continue; // only the stock puts cards there
         for (int c = 0; c < n; c++)
             for (const PileRule* r = piles[q]->rule; r; r = r->same_class.get())
                 if (suit_matches(cards[c], r->first_suit) &&
@@ -144,12 +166,14 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (const Card* c = bottom; c; c = c->next) {
             int i = number(c);
             own |= bit(i);
-            if (c->face_up) face_up |= bit(i);
+            // Where cards leave one at a time, a face-up card leaves only once on top.
+            bool from_top = !locks.groups || static_cast<int>(p) == locks.stacked;
+            if (c->face_up && !from_top) face_up |= bit(i);
             int below = is_placeholder(c->prev) ? -1 : number(c->prev);
             locks.below[i] = static_cast<int8_t>(below);
             locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
             if (!c->next) tops |= bit(i);
-            if (below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+            if (!from_top && below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
         }
         counted |= own;
         locks.owns[p] = own;
@@ -159,7 +183,7 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (const Card* c = piles[p]->cards->next; c; c = c->next) {
             home |= bit(number(c));
             // A card at home that is not dead may come back, once it has somewhere to go.
-            if (!safe.dead[card_id(c)]) returns |= bit(number(c));
+            if (!is_dead(safe, c)) returns |= bit(number(c));
         }
     for (uint32_t p : locks.passes)
         for (const Card* c = piles[p]->cards->next; c; c = c->next)

@@ -4,8 +4,9 @@
 // home serves as a place once it could come back. If even there some card can never
 // go home, the real game cannot be won either. It is
 // judged only where every card must end on a foundation, the dead-card argument
-// holds (one place on a foundation for each card), stocks deal to a waste, and no
-// pile lets cards move together without building on each other.
+// holds (one place on a foundation for each card, every card of the game different)
+// and stocks deal to a waste. Where a pile lets cards move together without building
+// on each other, a card that leaves carries off every card on it.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,14 @@ struct LockRules {
     std::vector<uint32_t> piles;       // the piles whose order of cards counts
     std::vector<uint32_t> homes;       // the foundations
     std::vector<uint32_t> passes;      // the stocks and the wastes only they feed
+    // A waste that its stock fills in a single pass is a pile whose order counts, whose
+    // cards leave from the top alone: its cards never go back to the stock.
+    int stacked = -1;
     std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
     std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
+    // Some pile lets several cards move at once (by its rules, or one at a time through
+    // free cells). Where none does, a card leaves its pile only from the top.
+    bool groups = true;
     // Scratch, per position: the card below and above each one in its pile (-1: none),
     // and per pile of `piles` its bottom card (-1: none) and its cards.
     std::vector<int8_t> below, above, bottoms;

@@ -321,7 +321,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     for (const auto& [a, card] : onto) {
         if (must_stop(*s.stop)) return Expand::stopped;
         if (s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
-            s.safe.dead[card_id(card)])
+            is_dead(s.safe, card))
             continue;
         if (!move_cards(s.piles[d], card, s.piles[a.source], s.table)) continue;
         e = add_child(s, placed, a, 0, position_hash(s.key));
@@ -371,7 +371,7 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
             continue; // its deals and redeals stay within the position
         // A dead card is better left at home.
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
-            s.safe.dead[card_id(card)])
+            is_dead(s.safe, card))
             continue;
         if (card && s.focus != Focus::whole &&
             (shifts_run(s.piles, s.moves, a, card) ||
@@ -554,10 +554,15 @@ constexpr Weights LAST{100, 40, 20, 20, 30, 30, 60, 5, 20};
 // Klondike only cards at home, empty piles and face-down cards count. On the deals
 // that need millions of positions it wins more of them sooner.
 constexpr Weights PLAIN{100, 40, 20, 0, 0, 30, 60, 5, 20};
+// The first with built cards weighed three times as much.
+constexpr Weights BUILT{100, 15, 20, 15, 10, 30, 60, 5, 20};
+// A few short searches first, each in another order, so that a deal that one order
+// wins at once does not wait while another wanders: FreeCell seeds 1-1000, 2.9
+// million positions in all against 5.4 million without them, and 66,000 at most
+// for one deal against 306,000.
 constexpr Attempt ATTEMPTS[] = {
-    {FIRST, 150000, Waits::never},
-    {SECOND, 150000, Waits::never},
-    {THIRD, 150000, Waits::never},
+    {BUILT, 6000, Waits::never},   {THIRD, 10000, Waits::never},  {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never}, {SECOND, 150000, Waits::never}, {THIRD, 150000, Waits::never},
     {LAST, 0, Waits::never},
 };
 // Where cards from the waste may wait for their use: far fewer positions to examine,
@@ -654,7 +659,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     LockRules locks = make_lock_rules(piles, safe);
     if (is_locked(locks, safe, piles)) {
         result.outcome = SearchOutcome::not_winnable;
-        result.positions = 1;
+        result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);
         result.seconds = seconds_since(start);
         return result;
@@ -717,6 +722,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
             result.outcome = SearchOutcome::time_cap; // what was left out might win
         result.positions += s.visited.count;
+        result.last_positions = s.visited.count;
         result.peak_bytes = std::max(
             {result.peak_bytes, s.peak + lock_bytes,
              visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity()) + lock_bytes});

@@ -36,7 +36,8 @@ enum class SearchOutcome : uint8_t { won, not_winnable, memory_cap, time_cap, fa
 struct SearchResult {
     SearchOutcome outcome = SearchOutcome::not_winnable;
     std::vector<Action> solution; // won: the actions from the deal to the win
-    uint64_t positions = 0;       // distinct positions examined
+    uint64_t positions = 0;       // distinct positions examined, by every search made
+    uint64_t last_positions = 0;  // those of the last search made alone
     double seconds = 0;
     size_t peak_bytes = 0; // the most the search held at once
 };

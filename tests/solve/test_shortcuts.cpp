@@ -1,8 +1,8 @@
 // The solver's shortcuts (a stock that cycles counted as one position, dead cards
 // sent home at once and left there, deals whose cards lie so that one can never go
 // home, a pile that no card leaves counted by its top card) held against a search of
-// every position with none of them: on small Klondikes, a small Alaska and a small
-// Golf both must find the same deals winnable.
+// every position with none of them: on small Klondikes, a small Alaska, Golf, Baker's
+// Dozen, FreeCell and two-deck Forty Thieves both must find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,13 +154,13 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
     }
 }
 
-// Solves seeds 1 to 60 of the game both ways and expects the same answers. `fewer`:
+// Solves seeds 1 to `seeds` of the game both ways and expects the same answers. `fewer`:
 // the shortcuts apply at every position, so a deal lost is found so in fewer
 // positions than there are.
-void expect_same_winnable_deals(const GameRule& rules, bool fewer) {
+void expect_same_winnable_deals(const GameRule& rules, bool fewer, uint16_t seeds = 60) {
     const std::string name = rules.name.value_or("");
     int won = 0, lost = 0;
-    for (uint16_t seed = 1; seed <= 60; seed++) {
+    for (uint16_t seed = 1; seed <= seeds; seed++) {
         SCOPED_TRACE(name + " seed " + std::to_string(seed));
         SolveDeal fresh(rules, seed);
         size_t positions = 0;
@@ -175,12 +175,12 @@ void expect_same_winnable_deals(const GameRule& rules, bool fewer) {
             ASSERT_TRUE(r.outcome == SearchOutcome::won ||
                         r.outcome == SearchOutcome::not_winnable);
             EXPECT_EQ(r.outcome == SearchOutcome::won, winnable) << waiting;
-            // Whole, the search meets no more positions than there are, and fewer
-            // where its shortcuts apply at every position.
+            // Whole, the search that decides meets no more positions than there are,
+            // and fewer where its shortcuts apply at every position.
             if (!winnable) {
-                EXPECT_LE(r.positions, positions);
+                EXPECT_LE(r.last_positions, positions);
                 if (fewer) {
-                    EXPECT_LT(r.positions, positions);
+                    EXPECT_LT(r.last_positions, positions);
                 }
             }
             clear_history();
@@ -254,7 +254,72 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     expect_same_winnable_deals(game("twopass"), false);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithASinglePass) {
+    // Never redealt, the waste is a pile whose cards leave from the top alone; a
+    // waste that may be redealt is not.
+    for (const char* name : {"twovegas", "twopass"}) {
+        SolveDeal deal(game(name), 1);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        LockRules locks = make_lock_rules(piles, make_safe_home(piles));
+        ASSERT_TRUE(locks.applies);
+        EXPECT_EQ(locks.stacked >= 0, std::string(name) == "twovegas") << name;
+    }
+    expect_same_winnable_deals(game("twovegas"), false);
+}
+
+// Of seeds 1 to 60, the deals whose cards lie so that one can never go home; the test
+// applies to each, and `groups` says whether several cards move at once.
+int deals_locked_at_the_deal(const GameRule& rules, bool groups) {
+    int locked = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SolveDeal deal(rules, seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        EXPECT_TRUE(locks.applies);
+        EXPECT_EQ(locks.groups, groups);
+        locked += is_locked(locks, safe, piles);
+    }
+    return locked;
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
+    // No pile takes several cards at once and there is no free cell: a face-up card
+    // below the top never leaves before the cards on it, so a king above a lower card
+    // of its suit, which nothing takes but its foundation, locks the deal at once.
+    const GameRule& rules = game("twobakers");
+    EXPECT_GT(deals_locked_at_the_deal(rules, false), 0);
+    expect_same_winnable_deals(rules, false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
+    // Every card has a twin: a card is dead only once both twins of the cards that
+    // could lie on it are, and either of two foundations may take it.
+    SolveDeal deal(game("twodecks"), 1);
+    SafeHome safe = make_safe_home(table_piles(deal.table));
+    EXPECT_TRUE(safe.applies);
+    EXPECT_TRUE(safe.duplicates);
+    EXPECT_FALSE(make_lock_rules(table_piles(deal.table), safe).applies);
+    expect_same_winnable_deals(game("twodecks"), false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereRunsMoveThroughAFreeCell) {
+    // With a free cell a run of two moves at once, so the face-up card below a top
+    // card may leave with it.
+    SolveDeal deal(game("twocells"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    SafeHome safe = make_safe_home(piles);
+    LockRules locks = make_lock_rules(piles, safe);
+    ASSERT_TRUE(locks.applies);
+    EXPECT_TRUE(locks.groups);
+    expect_same_winnable_deals(game("twocells"), false);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) {
+    // A card that leaves carries off every card on it, built on it or not; some deals
+    // are locked even so.
+    EXPECT_GT(deals_locked_at_the_deal(game("twoalaska"), true), 0);
     expect_same_winnable_deals(game("twoalaska"), false);
 }
 
