@@ -76,8 +76,9 @@ inline ProcessFigures wait_for_process(pid_t pid) {
     rusage usage{};
     while (wait4(pid, &figures.status, 0, &usage) < 0)
         if (errno != EINTR) return figures;
-    figures.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    figures.cpu_seconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
     return figures;
 }
@@ -123,9 +124,9 @@ inline double median(std::vector<double> values) {
 }
 
 // Runs two programs in turn, `pairs` times after one run of each that is not
-// counted (a first in every other pair, b first in the rest), and keeps the figures of every counted run. The ratio of a figure is
-// the median of its ratios pair by pair, so that it holds while the machine's speed
-// drifts.
+// counted (a first in every other pair, b first in the rest), and keeps the figures
+// of every counted run. The ratio of a figure is the median of its ratios pair by
+// pair, so that it holds while the machine's speed drifts.
 struct PairedRuns {
     std::vector<ProcessFigures> a, b;
     bool clean = true; // every run exited with status 0

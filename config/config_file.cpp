@@ -246,7 +246,8 @@ bool read_file(const std::string& path, ConfigRole role, bool checked) {
     // A file that is a link names paths from where the file really is, as a copy of
     // it there would, and the settings saved through the link are written there. A
     // file of definitions names no paths: it is spared the look at the link.
-    std::string dir = role == ConfigRole::definitions ? dir_part(path) : dir_part(link_target(path));
+    std::string dir =
+        role == ConfigRole::definitions ? dir_part(path) : dir_part(link_target(path));
     return read_source(path, dir, std::move(src), role);
 }
 

@@ -43,8 +43,8 @@ void draw_table_frame(Pile* table, const Theme& theme) {
     // A terminal that grew (after shrinking, say, to a row or two, which scrolled the
     // table up) shows again as much of the table's top as the cursor's row allows.
     if (v.rows > old_rows && v.scroll < 0) {
-        int back =
-            saturate(std::min<Position>(0, Position{v.table_rows} - 1 - theme.y_margin - v.cursor_y));
+        int back = saturate(
+            std::min<Position>(0, Position{v.table_rows} - 1 - theme.y_margin - v.cursor_y));
         if (back > v.scroll) {
             term_clear();
             v.scroll = back;
