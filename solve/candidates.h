@@ -55,11 +55,21 @@ struct MoveTable {
     std::vector<int> group;                     // per pile: its group of interchangeable piles
 };
 
+// Per suit code and rank below 16, the card's place among the 52 of a deck, -1 for
+// none.
+inline constexpr std::array<int8_t, 256> DECK_INDEX = [] {
+    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
+    std::array<int8_t, 256> index{};
+    for (int suit = 0; suit < 16; suit++)
+        for (int rank = 0; rank < 16; rank++)
+            index[suit << 4 | rank] = static_cast<int8_t>(
+                SLOT[suit] < 0 || rank < 1 || rank > 13 ? -1 : SLOT[suit] * 13 + rank - 1);
+    return index;
+}();
 // A card's place among the 52 of a deck, suit by suit; -1 for any other record.
 inline int deck_index(const Card* card) {
-    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
-    int s = card->suit < 16 ? SLOT[card->suit] : -1;
-    return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
+    unsigned suit = card->suit, rank = card->rank;
+    return (suit | rank) < 16 ? DECK_INDEX[suit << 4 | rank] : -1;
 }
 // `group` per pile, -1 for none, as the position key has it.
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);
