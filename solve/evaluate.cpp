@@ -142,21 +142,30 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     // One walk up the pile: each card wanted next is buried under the cards above
     // it, n - 1 - i of them for the card at place i, counted once n is known.
     int n = 0, wanted_cards = 0, wanted_places = 0;
+    // The place in a deck of the card below, where it is face up (else -1).
+    int below = -1;
+    const Takes& run_table = *measure.runs[p];
+    const Takes& building_table = *measure.building[p];
     for (const Card* c = pile->cards->next; c; c = c->next, n++) {
         int i = deck_index(c);
         share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        // Both cards of a deck: what built_on finds, read from the tables at once.
+        bool known = i >= 0 && below >= 0;
         if (!c->face_up)
             value -= w.face_down;
         else if (!look)
             ;
-        else if (built && built_on(c, runs, *measure.runs[p]))
+        else if (built && (known ? run_table[below] >> i & 1 : built_on(c, runs, run_table)))
             value += stricter ? w.run : w.built;
-        else if (stricter && built_on(c, building, *measure.building[p]))
+        else if (stricter &&
+                 (known ? building_table[below] >> i & 1 : built_on(c, building, building_table)))
             value += w.placed;
-        if (w.buried && c->next && wanted_next(c, wanted)) {
+        if (w.buried && c->next &&
+            (wanted.known && i >= 0 ? wanted.cards >> i & 1 : wanted_next(c, wanted))) {
             wanted_cards++;
             wanted_places += n;
         }
+        below = c->face_up ? i : -1;
     }
     share.buried = -w.buried * (wanted_cards * (n - 1) - wanted_places);
     // A pile that must end empty: every card on it is still to be played.
