@@ -499,7 +499,7 @@ Expand expand(Search& s) {
     // A dead card sent home is the only move tried, so it never waits.
     Expand e = try_candidates(s, candidates, parent, 0, forced);
     if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
-    auto pass = static_cast<uint16_t>(cycle_cards(s.key));
+    auto pass = static_cast<uint16_t>(cycle_steps(s.key));
     auto stock = static_cast<uint32_t>(s.key.cycle_stock);
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     static thread_local std::vector<PassMove> pass_list;
@@ -570,7 +570,9 @@ constexpr Attempt ATTEMPTS[] = {
 // only the last search holds them back on the foundations too. There the focused
 // searches, tried first, win many deals sooner. Klondike seeds 1-2000 at 10 s each:
 // 74 to 80 left undecided over runs, against 132 with the plain orders and the
-// tableau alone.
+// tableau alone. Where the stock deals three cards at a time no card waits, and the
+// focused searches still gain: Klondike dealt three at a time, seeds 1-100 at 5 s,
+// 89 to 90 decided against 81 with the plain orders.
 constexpr Attempt ATTEMPTS_WAITING[] = {
     {PLAIN, 800000, Waits::never, Focus::no_shifts},
     {THIRD, 50000, Waits::never},
@@ -667,7 +669,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     // Where cards from the waste may wait for their use, the cards that wait on each
     // pile: any card on the tableau, on a foundation one that another may follow.
     std::vector<char> delayed;
-    if (key.cycle_stock >= 0)
+    // Dealt several at a time, a card taken off the waste changes which of the others
+    // the stock's round brings to its top: none could be sure to wait.
+    if (key.cycle_stock >= 0 && key.cycle_turn == 1)
         delayed = delayed_placements(piles, moves, static_cast<uint32_t>(key.cycle_waste));
     static const std::vector<uint64_t> none;
     std::vector<uint64_t> everywhere, on_tableau;
@@ -684,7 +688,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     std::span<const Attempt> attempts(ATTEMPTS);
-    if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
+    if (key.cycle_stock >= 0) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;

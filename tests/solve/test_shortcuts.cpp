@@ -1,8 +1,9 @@
-// The solver's shortcuts (a stock that cycles counted as one position, dead cards
-// sent home at once and left there, deals whose cards lie so that one can never go
-// home, a pile that no card leaves counted by its top card) held against a search of
-// every position with none of them: on small Klondikes, a small Alaska, Golf, Baker's
-// Dozen, FreeCell and two-deck Forty Thieves both must find the same deals winnable.
+// The solver's shortcuts (a stock that cycles counted as one position, dealt one or
+// three cards at a time, dead cards sent home at once and left there, deals whose
+// cards lie so that one can never go home, a pile that no card leaves counted by its
+// top card) held against a search of every position with none of them: on small
+// Klondikes, a small Alaska, Golf, Baker's Dozen, FreeCell and two-deck Forty Thieves
+// both must find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +249,17 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
     }
     expect_same_winnable_deals(game("twosuit"), true);
     expect_same_winnable_deals(game("putt"), true);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithAStockDealtThreeAtATime) {
+    // The stock cycles three cards at a time: the points of its round count as one
+    // position, a waste left off the round by its own size, and no card from the
+    // waste waits for its use.
+    SolveDeal deal(game("twothree"), 1);
+    PositionKey key = make_position_key(deal.table);
+    ASSERT_GE(key.cycle_stock, 0);
+    EXPECT_EQ(key.cycle_turn, 3);
+    expect_same_winnable_deals(game("twothree"), true);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
