@@ -484,8 +484,11 @@ Expand expand(Search& s) {
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
     // A move may have taken the last place another card could go: a position that can
-    // never be won is not expanded. Turning a card up or dealing takes no place.
-    if (s.locks && parent != 0 && s.nodes[parent].action.kind == ActionKind::move &&
+    // never be won is not expanded. Turning a card up takes no place, and neither does
+    // dealing, but onto a waste that is a stack: there the dealt card covers the top.
+    ActionKind last = s.nodes[parent].action.kind;
+    if (s.locks && parent != 0 &&
+        (last == ActionKind::move || (last == ActionKind::deal && s.locks->stacked >= 0)) &&
         is_locked(*s.locks, s.safe, s.piles))
         return Expand::done;
     if (forced) {
@@ -688,7 +691,15 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     std::span<const Attempt> attempts(ATTEMPTS);
-    if (key.cycle_stock >= 0) attempts = ATTEMPTS_WAITING;
+    // Where one deck is dealt with cards face down and the stock is dealt once to a
+    // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
+    // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
+    // 96 decided against 98), and so they do in games of two decks.
+    bool face_down = false;
+    for (const Pile* p : piles)
+        for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
+            face_down = face_down || !c->face_up;
+    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;
@@ -719,7 +730,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  pass_counts,
                  // A search stopped at a number of positions gains less time than the
                  // test costs; one of every position saves far more than it costs.
-                 attempt.positions == 0 ? &locks : nullptr,
+                 // Where the waste is a stack, the test finds many positions that can
+                 // never be won soon enough to pay in the short searches too.
+                 attempt.positions == 0 || locks.stacked >= 0 ? &locks : nullptr,
                  &stop};
         s.nodes.push_back({});
         result.outcome = search_once(s, attempt.positions, result.solution);

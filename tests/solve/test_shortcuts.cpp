@@ -276,6 +276,26 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithASinglePass) {
         ASSERT_TRUE(locks.applies);
         EXPECT_EQ(locks.stacked >= 0, std::string(name) == "twovegas") << name;
     }
+    // A deal onto such a waste covers its top card, so a deal too can leave some card
+    // no way home: among seeds 1 to 60, dealing alone locks some deal that was open.
+    int locked_by_dealing = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SolveDeal deal(game("twovegas"), seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        Pile* stock = piles[6];
+        ASSERT_EQ(pile_kind(stock), PileKind::stock);
+        find_dead_cards(safe, piles);
+        bool locked = is_locked(locks, safe, piles);
+        while (!locked && turn_stock(last_card(stock->cards), stock, deal.table)) {
+            find_dead_cards(safe, piles);
+            locked = is_locked(locks, safe, piles);
+            locked_by_dealing += locked;
+        }
+        clear_history();
+    }
+    EXPECT_GT(locked_by_dealing, 0);
     expect_same_winnable_deals(game("twovegas"), false);
 }
 
