@@ -16,12 +16,6 @@ void go_to(const Card* card) {
     view_state.cursor_y = card->y;
 }
 
-// The cursor to a card chosen by a vertical movement, which the row remembers.
-void go_to_remembered(const Card* card) {
-    go_to(card);
-    view_state.remembered_row = card->y;
-}
-
 // The first face-up card at or below the limit row, else the pile's last record.
 void land_on_pile(const Pile* pile, int limit) {
     const Card* card = pile->cards;
@@ -55,17 +49,22 @@ const Card* first_face_up_after(const Card* card) {
 
 } // namespace
 
+void cursor_to_card(const Card* card) {
+    go_to(card);
+    view_state.remembered_row = card->y;
+}
+
 bool smart_cursor_step(LoopState& loop) {
     ViewState& v = view_state;
     if (loop.smart_start) {
         loop.smart_start = false;
         if (settings.smart_cursor && !v.card_under_cursor) {
             if (v.card_down) {
-                go_to_remembered(v.card_down);
+                cursor_to_card(v.card_down);
                 return true;
             }
             if (v.card_right) {
-                go_to_remembered(v.card_right);
+                cursor_to_card(v.card_right);
                 return true;
             }
         }
@@ -102,7 +101,7 @@ void cursor_up() {
     if (!settings.smart_cursor) {
         if (v.cursor_y > 0) v.cursor_y--;
     } else if (v.card_up) {
-        go_to_remembered(v.card_up);
+        cursor_to_card(v.card_up);
     } else if (v.scroll < 0) {
         v.scroll++;
         term_clear();
@@ -114,7 +113,7 @@ void cursor_down() {
     if (!settings.smart_cursor) {
         if (v.cursor_y < v.max_y) v.cursor_y++;
     } else if (v.card_down) {
-        go_to_remembered(v.card_down);
+        cursor_to_card(v.card_down);
     }
 }
 

@@ -8,11 +8,15 @@
 
 namespace qarn {
 
+struct Card;
 struct LoopState;
 
 // Called once per frame after the table is drawn; true when the cursor moved and the
 // frame must be drawn again. May drop the loop's pending key when the cursor is lost.
 bool smart_cursor_step(LoopState& loop);
+
+// The cursor onto a card, as a vertical movement leaves it: its row is remembered.
+void cursor_to_card(const Card* card);
 
 void cursor_up();
 void cursor_down();

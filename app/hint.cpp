@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/cursor.h"
 #include "config/config_file.h"
 #include "screen/dialogs.h"
 #include "screen/terminal.h"
@@ -12,13 +13,6 @@ namespace qarn {
 
 namespace {
 
-// The cursor onto a card, as a vertical movement would leave it.
-void point_at(const Card* card) {
-    view_state.cursor_x = card->x;
-    view_state.cursor_y = card->y;
-    view_state.remembered_row = card->y;
-}
-
 void prepare_action(Pile* table, const Action& action) {
     std::vector<Pile*> piles = table_piles(table);
     Card* card = action_card(action, piles);
@@ -27,11 +21,11 @@ void prepare_action(Pile* table, const Action& action) {
     if (action.kind == ActionKind::move && action.dest < piles.size()) {
         v.selected_card = card;
         v.selected_pile = piles[action.source];
-        point_at(last_card(piles[action.dest]->cards));
+        cursor_to_card(last_card(piles[action.dest]->cards));
     } else {
         v.selected_card = nullptr;
         v.selected_pile = nullptr;
-        point_at(card);
+        cursor_to_card(card);
     }
 }
 

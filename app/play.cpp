@@ -311,11 +311,10 @@ int until_next_second() {
 int read_key(const Deal& deal) {
     if (!settings.show_score || !deal.loop.started) return term_read_key();
     for (;;) {
-        // The frame was drawn before the clock started at this key's action.
-        draw_deal_status(deal_status(deal));
-        show_drawn(deal);
         int key = term_read_key_within(until_next_second());
         if (key != term_key::none) return key;
+        draw_deal_status(deal_status(deal));
+        show_drawn(deal);
     }
 }
 
@@ -480,6 +479,11 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
     announce_width(table, **theme);
 
     for (;;) {
+        // The clock starts at the first change of the table, shown in this frame.
+        if (loop.check_pending && !loop.started) {
+            loop.started = true;
+            loop.start_time = std::time(nullptr);
+        }
         draw_table_frame(table, **theme);
         draw_deal_status(deal_status(deal));
         if (smart_cursor_step(loop)) continue;
@@ -490,13 +494,8 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
         }
         // The cursor goes to its place before the one refresh of the key, so that a
         // key that only moves it costs one short write.
-        if (!settings.alt_cursor) place_terminal_cursor(**theme);
-        term_refresh();
+        show_drawn(deal);
         if (loop.check_pending) {
-            if (!loop.started) {
-                loop.started = true;
-                loop.start_time = std::time(nullptr);
-            }
             loop.check_pending = false;
             if (is_won(table)) return victory(deal);
         }

@@ -84,19 +84,18 @@ std::string settings_text(const Theme* theme, const GameRule* game) {
     return text;
 }
 
+// The message of a file of the configuration that could not be written, and why.
+std::string cannot_write(const std::string& path, const char* reason) {
+    return message("Error: Unable to write configuration file: %s: %s", path.c_str(), reason);
+}
+
 // Writes the settings file beside the configuration file `config`, through a
 // temporary file, so that a failure leaves the old settings whole; null or a message.
 std::optional<std::string> write_settings_file(const std::string& config, const std::string& text) {
     std::string path = path_join(dir_part(config), SETTINGS_FILE_NAME);
     ReplaceFailure failed = replace_file(path, text);
     if (!failed.error) return std::nullopt;
-    return message("Error: Unable to write configuration file: %s: %s", path.c_str(),
-                   std::strerror(failed.error));
-}
-
-std::optional<std::string> cannot_write(const std::string& config, int error) {
-    return message("Error: Unable to write configuration file: %s: %s", config.c_str(),
-                   std::strerror(error));
+    return cannot_write(path, std::strerror(failed.error));
 }
 
 // Saving with a configuration file that exists (`config`, the file itself, not a link
@@ -106,23 +105,20 @@ std::optional<std::string> save_beside(const std::string& shown, const std::stri
                                        const std::string& text) {
     int error = 0;
     File in(open_regular_stream(config, O_RDONLY, error));
-    if (!in) {
-        return message("Error: Unable to write configuration file: %s: %s", shown.c_str(),
-                       open_error_text(error));
-    }
+    if (!in) return cannot_write(shown, open_error_text(error));
     bool included = has_include_line(in.get());
     in.reset();
     // A file that cannot take the line is reported before anything is written.
-    if (!included && !mode_allows_writing(config)) return cannot_write(shown, EACCES);
-    if (!included && access(config.c_str(), W_OK) != 0) return cannot_write(shown, errno);
+    if (!included && !mode_allows_writing(config))
+        return cannot_write(shown, std::strerror(EACCES));
+    if (!included && access(config.c_str(), W_OK) != 0)
+        return cannot_write(shown, std::strerror(errno));
     if (std::optional<std::string> failure = write_settings_file(config, text)) return failure;
     if (included) return std::nullopt;
     File out(open_regular_stream(config, O_WRONLY | O_APPEND, error));
-    if (!out)
-        return message("Error: Unable to write configuration file: %s: %s", shown.c_str(),
-                       open_error_text(error));
+    if (!out) return cannot_write(shown, open_error_text(error));
     std::fprintf(out.get(), "\n%s\n", INCLUDE_LINE);
-    if (!close_written(out)) return cannot_write(shown, errno);
+    if (!close_written(out)) return cannot_write(shown, std::strerror(errno));
     return std::nullopt;
 }
 

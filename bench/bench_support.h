@@ -1,6 +1,7 @@
 // What the benchmarks share: the bundled classic theme, the dealt two-deck game they
-// draw and play, the processor time they measure, and what a finished child process
-// used, for the benchmarks that compare whole programs run in turn.
+// draw and play, the processor time they measure, what a finished child process
+// used, for the benchmarks that compare whole programs run in turn, and the worker
+// processes that the benchmarks of the solver share their deals out to.
 #pragma once
 
 #include <fcntl.h>
@@ -75,8 +76,9 @@ inline ProcessFigures wait_for_process(pid_t pid) {
     rusage usage{};
     while (wait4(pid, &figures.status, 0, &usage) < 0)
         if (errno != EINTR) return figures;
-    figures.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    figures.cpu_seconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     figures.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
     return figures;
 }
@@ -122,9 +124,9 @@ inline double median(std::vector<double> values) {
 }
 
 // Runs two programs in turn, `pairs` times after one run of each that is not
-// counted (a first in every other pair, b first in the rest), and keeps the figures of every counted run. The ratio of a figure is
-// the median of its ratios pair by pair, so that it holds while the machine's speed
-// drifts.
+// counted (a first in every other pair, b first in the rest), and keeps the figures
+// of every counted run. The ratio of a figure is the median of its ratios pair by
+// pair, so that it holds while the machine's speed drifts.
 struct PairedRuns {
     std::vector<ProcessFigures> a, b;
     bool clean = true; // every run exited with status 0
@@ -161,6 +163,44 @@ PairedRuns run_paired(int pairs, RunA run_a, RunB run_b) {
         runs.clean = runs.clean && exited_cleanly(runs.a.back()) && exited_cleanly(runs.b.back());
     }
     return runs;
+}
+
+// Shares work out among `workers` child processes (the engine's state is per
+// process): worker w runs work(w, out), writing lines to a temporary file of its own.
+// Once every worker has ended, each line they wrote (up to 255 bytes) goes to
+// `line`, worker by worker. A worker that cannot be started is left out, and so are
+// its lines.
+template <typename Work, typename Line>
+void run_in_workers(int workers, Work work, Line line) {
+    std::vector<std::FILE*> files;
+    std::vector<pid_t> pids;
+    for (int w = 0; w < workers; w++) {
+        std::FILE* out = std::tmpfile();
+        if (!out) break;
+        std::fflush(stdout);
+        pid_t pid = fork();
+        if (pid == 0) {
+            work(w, out);
+            std::fclose(out);
+            _exit(0);
+        }
+        if (pid < 0) {
+            std::fclose(out);
+            break;
+        }
+        files.push_back(out);
+        pids.push_back(pid);
+    }
+    for (size_t w = 0; w < files.size(); w++) {
+        int status = 0;
+        while (waitpid(pids[w], &status, 0) < 0 && errno == EINTR) {
+        }
+        std::rewind(files[w]);
+        char text[256];
+        while (std::fgets(text, sizeof text, files[w]))
+            line(static_cast<const char*>(text));
+        std::fclose(files[w]);
+    }
 }
 
 inline double cpu_of(const ProcessFigures& figures) {

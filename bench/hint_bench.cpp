@@ -10,7 +10,6 @@
 // Deals are shared out among worker processes (the engine's state is per process);
 // times are wall-clock times of each hint in its worker, so a machine busy with
 // other work gives longer ones.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/hint.h"
+#include "bench/bench_support.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "engine/history.h"
@@ -30,7 +31,6 @@ namespace {
 
 using namespace qarn;
 
-constexpr double HINT_SECONDS = 2; // as the game's n
 constexpr int RANDOM_ACTIONS = 20;
 
 // Every action the engine accepts from the table's position, each tried and taken
@@ -97,33 +97,20 @@ HintFigures time_hint(const GameRule& game, int seed, int moves) {
 
 // Each worker times the hints of its share of the seeds and writes a line per hint.
 std::vector<HintFigures> run_workers(const GameRule& game, int count, int moves, int workers) {
-    std::vector<FILE*> files;
-    std::vector<pid_t> pids;
-    for (int w = 0; w < workers; w++) {
-        FILE* out = std::tmpfile();
-        std::fflush(stdout);
-        pid_t pid = fork();
-        if (pid == 0) {
+    std::vector<HintFigures> all;
+    bench::run_in_workers(
+        workers,
+        [&](int w, FILE* out) {
             for (int seed = 1 + w; seed <= count; seed += workers) {
                 HintFigures f = time_hint(game, seed, moves);
                 std::fprintf(out, "%d %d %d %.6f\n", f.seed, f.moved, f.answer, f.seconds);
             }
-            std::fclose(out);
-            _exit(0);
-        }
-        files.push_back(out);
-        pids.push_back(pid);
-    }
-    std::vector<HintFigures> all;
-    for (size_t w = 0; w < files.size(); w++) {
-        int status = 0;
-        waitpid(pids[w], &status, 0);
-        std::rewind(files[w]);
-        HintFigures f;
-        while (std::fscanf(files[w], "%d %d %d %lf", &f.seed, &f.moved, &f.answer, &f.seconds) == 4)
-            all.push_back(f);
-        std::fclose(files[w]);
-    }
+        },
+        [&](const char* line) {
+            HintFigures f;
+            if (std::sscanf(line, "%d %d %d %lf", &f.seed, &f.moved, &f.answer, &f.seconds) == 4)
+                all.push_back(f);
+        });
     return all;
 }
 

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string remove = "rm -rf '" + dir + "'";
-    if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "read_bench: %s failed\n", remove.c_str());
+    if (std::system(remove.c_str()) != 0)
+        std::fprintf(stderr, "read_bench: %s failed\n", remove.c_str());
     return measured ? 0 : 1;
 }

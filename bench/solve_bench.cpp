@@ -22,7 +22,6 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "config/catalogue.h"
 #include "config/config_file.h"
 #include "engine/card.h"
@@ -180,27 +180,10 @@ Totals run_workers(const Run& run, const std::vector<Job>& jobs) {
         std::exit(1);
     }
     auto* next = new (shared) std::atomic<size_t>(0);
-    std::vector<FILE*> files;
-    std::vector<pid_t> pids;
-    for (int w = 0; w < run.workers; w++) {
-        FILE* f = std::tmpfile();
-        std::fflush(stdout);
-        pid_t pid = fork();
-        if (pid == 0) {
-            work(run, jobs, *next, f);
-            std::fclose(f);
-            _exit(0);
-        }
-        files.push_back(f);
-        pids.push_back(pid);
-    }
     Totals totals;
-    for (size_t w = 0; w < files.size(); w++) {
-        int status = 0;
-        waitpid(pids[w], &status, 0);
-        std::rewind(files[w]);
-        char line[256];
-        while (std::fgets(line, sizeof line, files[w])) {
+    bench::run_in_workers(
+        run.workers, [&](int, FILE* out) { work(run, jobs, *next, out); },
+        [&](const char* line) {
             long rss = 0;
             DealFigures d;
             unsigned long long positions = 0;
@@ -212,9 +195,7 @@ Totals run_workers(const Run& run, const std::vector<Job>& jobs) {
                 d.positions = positions;
                 totals.deals.push_back(d);
             }
-        }
-        std::fclose(files[w]);
-    }
+        });
     munmap(shared, sizeof(std::atomic<size_t>));
     std::sort(totals.deals.begin(), totals.deals.end(), [](const auto& a, const auto& b) {
         return a.game != b.game ? a.game < b.game : a.seed < b.seed;

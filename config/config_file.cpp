@@ -1,9 +1,7 @@
 #include "config/config_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,15 +132,6 @@ bool refuse_nesting(const std::string& path) {
     return true;
 }
 
-constexpr const char* MSG_NOT_REGULAR = "not a regular file";
-
-// The reason a file of this type is not read, or null for a regular file.
-const char* refusal_for(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode)) return MSG_NOT_REGULAR;
-    return nullptr;
-}
-
 // An open configuration file, closed when it goes.
 struct OpenFile {
     int fd = -1;
@@ -154,19 +143,15 @@ struct OpenFile {
     }
 };
 
-// Opens a regular file for reading without waiting on it: something else is refused
-// before it is opened (stat, unless the caller has just looked), and again after
-// (fstat) in case it was swapped meanwhile. Returns the reason for a refusal or
+// Opens a regular file for reading without waiting on it (open_regular: looked at
+// first unless the caller has just looked). Returns the reason for a refusal or
 // failure, or null with file and size set.
 const char* open_regular_file(const std::string& path, bool checked, OpenFile& file,
                               uint64_t& size) {
+    int error = 0;
     struct stat info;
-    if (!checked && stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (const char* refusal = checked ? nullptr : refusal_for(info)) return refusal;
-    file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file.fd < 0) return std::strerror(errno);
-    if (fstat(file.fd, &info) != 0) return std::strerror(errno);
-    if (const char* refusal = refusal_for(info)) return refusal;
+    file.fd = open_regular(path, O_RDONLY, error, info, checked);
+    if (file.fd < 0) return open_error_text(error);
     size = static_cast<uint64_t>(info.st_size);
     return nullptr;
 }
@@ -261,7 +246,8 @@ bool read_file(const std::string& path, ConfigRole role, bool checked) {
     // A file that is a link names paths from where the file really is, as a copy of
     // it there would, and the settings saved through the link are written there. A
     // file of definitions names no paths: it is spared the look at the link.
-    std::string dir = role == ConfigRole::definitions ? dir_part(path) : dir_part(link_target(path));
+    std::string dir =
+        role == ConfigRole::definitions ? dir_part(path) : dir_part(link_target(path));
     return read_source(path, dir, std::move(src), role);
 }
 

@@ -51,25 +51,34 @@ const char* open_error_text(int error) {
     return error == NOT_REGULAR_FILE ? MSG_NOT_REGULAR_FILE : std::strerror(error);
 }
 
-std::FILE* open_regular_stream(const std::string& path, int flags, int& error) {
+int open_regular(const std::string& path, int flags, int& error, struct stat& info,
+                 bool looked) {
     // Something that is there and is not a regular file is not even opened: opening a
-    // device may act on it. It is checked again once open, in case it was swapped.
-    struct stat info;
+    // device may act on it.
     auto refusal = [&info] { return S_ISDIR(info.st_mode) ? EISDIR : NOT_REGULAR_FILE; };
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (!looked && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         error = refusal();
-        return nullptr;
+        return -1;
     }
     int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno;
-        return nullptr;
+        return -1;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
         error = refusal();
-        close(fd);
-        return nullptr;
-    }
+    else
+        return fd;
+    close(fd);
+    return -1;
+}
+
+std::FILE* open_regular_stream(const std::string& path, int flags, int& error) {
+    struct stat info;
+    int fd = open_regular(path, flags, error, info);
+    if (fd < 0) return nullptr;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* stream = fdopen(fd, stream_mode(flags));
     if (!stream) {

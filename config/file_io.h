@@ -5,6 +5,8 @@
 // point (a full disk, a size limit, a crash) leaves the old one as it was.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,6 +19,15 @@ constexpr const char* MSG_NOT_REGULAR_FILE = "not a regular file";
 
 // The text of an error of open_regular_stream: the system's, or MSG_NOT_REGULAR_FILE.
 const char* open_error_text(int error);
+
+// Opens a file with open(2) `flags` without waiting on it (O_NONBLOCK stays set),
+// refusing anything but a regular file: it is looked at before it is opened, unless
+// `looked` says the caller has just seen it to be a regular file (in its directory's
+// listing), and again once open, in case it was swapped meanwhile. The descriptor,
+// with `info` set to the file's status, or -1 with `error` set to errno or
+// NOT_REGULAR_FILE (EISDIR for a directory); the descriptor is the caller's to close.
+int open_regular(const std::string& path, int flags, int& error, struct stat& info,
+                 bool looked = false);
 
 // Opens a file with open(2) `flags` (O_RDONLY, O_RDWR, or O_WRONLY | O_APPEND,
 // O_CREAT allowed) as a stream, without waiting on it, refusing anything but a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
 
 #include "config/config_file.h"
 #include "engine/engine_state.h"
@@ -44,8 +43,8 @@ void draw_table_frame(Pile* table, const Theme& theme) {
     // A terminal that grew (after shrinking, say, to a row or two, which scrolled the
     // table up) shows again as much of the table's top as the cursor's row allows.
     if (v.rows > old_rows && v.scroll < 0) {
-        int back =
-            saturate(std::min<Position>(0, Position{v.table_rows} - 1 - theme.y_margin - v.cursor_y));
+        int back = saturate(
+            std::min<Position>(0, Position{v.table_rows} - 1 - theme.y_margin - v.cursor_y));
         if (back > v.scroll) {
             term_clear();
             v.scroll = back;
@@ -68,19 +67,13 @@ void draw_table_frame(Pile* table, const Theme& theme) {
 
 namespace {
 
-// Columns of UTF-8 text, one per character.
-size_t text_width(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 // The parts of the status that fit in `room` columns, two blanks apart.
 std::string fitting_status(const DealStatus& status, size_t room) {
     std::string seed = "#" + std::to_string(status.seed);
     std::string title = status.title.empty() ? seed : status.title + "  " + seed;
     std::string clocked = status.clock >= 0 ? title + "  " + format_duration(status.clock) : title;
     for (const std::string* text : {&clocked, &title, &seed})
-        if (text_width(*text) <= room) return *text;
+        if (static_cast<size_t>(term_text_width(*text)) <= room) return *text;
     return "";
 }
 
@@ -96,13 +89,13 @@ std::string draw_deal_status(const DealStatus& status) {
     size_t room = v.cols > 0 ? static_cast<size_t>(v.cols) : 0;
     room = room > score + 2 ? room - score - 2 : 0; // two blanks after the score
     if (status.note)
-        text = text_width(status.note) <= room ? status.note : "";
+        text = static_cast<size_t>(term_text_width(status.note)) <= room ? status.note : "";
     else
         text = fitting_status(status, room);
     term_set_pair(PAIR_TABLE);
     // What the row showed before, the score excepted, goes.
     if (settings.show_score && term_move(row, static_cast<int64_t>(score))) term_clear_to_eol();
-    if (!text.empty()) term_put_utf8_at(row, v.cols - static_cast<int64_t>(text_width(text)), text);
+    if (!text.empty()) term_put_utf8_at(row, v.cols - term_text_width(text), text);
     return text;
 }
 

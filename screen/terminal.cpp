@@ -709,6 +709,22 @@ void term_put_utf8_at(int64_t row, int64_t col, std::string_view utf8_text) {
     if (term_move(row, col)) term_put_utf8(utf8_text);
 }
 
+int64_t term_text_width(std::string_view utf8_text) {
+    int64_t width = 0;
+    for (size_t i = 0; i < utf8_text.size();) {
+        char32_t cp = decode_utf8(utf8_text, i);
+        if (cp < 0x20 || cp == 0x7F) {
+            width += 2; // ^X
+        } else if (session.ascii_only && cp >= 0x80) {
+            width += 1;
+        } else {
+            int cell = wcwidth(static_cast<wchar_t>(cp));
+            width += cell < 0 ? 1 : cell;
+        }
+    }
+    return width;
+}
+
 void term_vprintf(const char* format, va_list arguments) {
     char small[256];
     va_list again;

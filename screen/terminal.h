@@ -197,6 +197,9 @@ void term_put_raw(std::string_view cp437_text);
 void term_put_raw_at(int64_t row, int64_t col, std::string_view cp437_text);
 void term_put_utf8(std::string_view utf8_text);
 void term_put_utf8_at(int64_t row, int64_t col, std::string_view utf8_text);
+// The columns term_put_utf8 takes for the text on one row: a wide character two, a
+// control character two (as ^X; those that move the cursor are counted so too).
+int64_t term_text_width(std::string_view utf8_text);
 // Formatted output (printf conventions) of UTF-8 text at the cursor. The format must
 // be a literal of the program.
 void term_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -180,6 +180,11 @@ TEST_F(FrameTest, StatusRowShowsTitleSeedAndClockAtItsRightAsFarAsTheyFit) {
         {__LINE__, 15, {"Klondike", 1234, 187, nullptr}, ""},
         {__LINE__, 16, {"Klondike", 1234, 187, nullptr}, "#1234"},
         {__LINE__, 40, {"Trèfle", 7, 59, nullptr}, std::string(13, ' ') + "Trèfle  #7  0:59"},
+        // Measured as drawn: a wide character takes two columns (the row's text has
+        // it in both), a control character two ("^A").
+        {__LINE__, 40, {"漢字", 7, 59, nullptr}, std::string(15, ' ') + "漢漢字字  #7  0:59"},
+        {__LINE__, 40, {"a\x01z", 7, 59, nullptr}, std::string(15, ' ') + "a^Az  #7  0:59"},
+        {__LINE__, 24, {"漢字", 7, 59, nullptr}, "     漢漢字字  #7"},
         {__LINE__,
          40,
          {"Klondike", 1234, 187, "Thinking..."},

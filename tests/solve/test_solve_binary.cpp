@@ -4,10 +4,12 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -237,6 +239,22 @@ TEST(SolveBinary, TimeCapHoldsOnAHundredDecks) {
     }
 }
 
+// The processor time (user and system) a running process has used so far.
+double cpu_seconds_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t name_end = stat.rfind(')'); // the name in parentheses may hold blanks
+    if (name_end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::vector<std::string> after_name; // the fields from the third (the state) on
+    for (std::string field; fields >> field;)
+        after_name.push_back(field);
+    if (after_name.size() < 13) return 0;
+    // utime and stime, the 14th and 15th fields, in clock ticks.
+    return (std::stod(after_name[11]) + std::stod(after_name[12])) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // SIGINT and SIGTERM end the search at once: the deal being searched is reported
 // undecided with the positions examined so far, no further deal is searched, and
 // every line printed before is already in the output while the program runs.
@@ -245,7 +263,9 @@ TEST(SolveBinary, InterruptReportsTheDealUndecided) {
         int line;
         int signal;
         std::vector<std::string> args;
-        std::string before; // waited for in the output before the signal
+        // Waited for in the output before the signal; when empty, a tenth of a second
+        // of processor time used, the search under way.
+        std::string before;
     };
     const Row rows[] = {
         {__LINE__,
@@ -266,7 +286,12 @@ TEST(SolveBinary, InterruptReportsTheDealUndecided) {
         while (!row.before.empty() && output_so_far(p).find(row.before) == std::string::npos &&
                still_running(p) && Clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (row.before.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A program that has used that much time is searching: its start (which
+        // installs the handlers and reads the configuration) takes a few milliseconds,
+        // however long the wait for the processor on a busy machine.
+        while (row.before.empty() && cpu_seconds_of(p.pid) < 0.1 && still_running(p) &&
+               Clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(still_running(p)) << output_so_far(p);
         Clock::time_point sent = Clock::now();
         kill(p.pid, row.signal);

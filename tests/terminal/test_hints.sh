@@ -109,9 +109,8 @@ qt_pass "no win from here counts the moves to undo, then hints again"
 # meanwhile is handled at once, and the hint ends without a word: the program
 # quits at the q after it, and no "No hint found" was ever written.
 qt_stop
-qt_tmux new-session -d -s app -x 80 -y 25 -c "$QT_DIR" \
-    -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 -e ESCDELAY=25 -- \
-    sh -c "tmux -S '$QT_SOCKET' wait-for go && exec '$QARN_BINARY' -c '$CONFIG' -s 1 tangle"
+# The program waits for the pipe that records its output.
+qt_start -- sh -c "tmux -S '$QT_SOCKET' wait-for go && exec '$QARN_BINARY' -c '$CONFIG' -s 1 tangle"
 qt_tmux pipe-pane -t app -O "cat >'$QT_DIR/raw.out'"
 qt_tmux wait-for -S go
 qt_wait_row 24 "Tangle  #1"
