@@ -324,18 +324,20 @@ int16_t read_int(Source& src) {
     return signed_value(value, negative);
 }
 
-int16_t read_offset(Source& src, int16_t k) {
-    int16_t a = read_int(src);
+Offset read_offset_parts(Source& src) {
+    Offset offset{read_int(src), 0};
     int c = read_char(src);
     if (c != '+') {
         unread_char(c, src);
-        return a;
+        return offset;
     }
-    int16_t b = read_int(src);
-    if (b == 0) b = 1;
-    // Unsigned 32-bit product: two uint16_t would promote to int and overflow.
-    uint32_t step = static_cast<uint32_t>(static_cast<uint16_t>(b)) * static_cast<uint16_t>(k);
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + step));
+    offset.step = read_int(src);
+    if (offset.step == 0) offset.step = 1;
+    return offset;
+}
+
+int16_t read_offset(Source& src, int16_t k) {
+    return read_offset_parts(src).at(k);
 }
 
 int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
@@ -419,6 +421,13 @@ bool claim_lexed_bytes(uint64_t count) {
     if (count > MAX_LEXED_BYTES - lex_budget.lexed) return false;
     lex_budget.lexed += count;
     return true;
+}
+
+void resume_at(Source& src, const SourcePosition& position, int column_before_newline) {
+    src.pos = static_cast<size_t>(position.offset);
+    reader_state.line = position.line;
+    reader_state.column = position.column;
+    reader_state.column_before_newline = column_before_newline;
 }
 
 bool restore_position(Source& src, const SourcePosition& position) {

@@ -217,7 +217,21 @@ std::string_view read_value_view(Source& src, std::string& storage);
 void replace_string(std::optional<std::string>& field, Source& src);
 // Blanks and comments, then an optionally negative integer; 0 when no digit follows.
 int16_t read_int(Source& src);
-// An integer a, optionally followed directly by '+' and an integer b: a + b * k.
+// An offset as read: base, and the step that each repeat index adds to it (0 when no
+// '+' followed the first number). at(k) wraps as 16-bit arithmetic does.
+struct Offset {
+    int16_t base = 0;
+    int16_t step = 0;
+    int16_t at(int16_t k) const {
+        // Unsigned 32-bit product: two uint16_t would promote to int and overflow.
+        uint32_t moved =
+            static_cast<uint32_t>(static_cast<uint16_t>(step)) * static_cast<uint16_t>(k);
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(base) + moved));
+    }
+};
+// An integer a, optionally followed directly by '+' and an integer b (b 0 counts as 1).
+Offset read_offset_parts(Source& src);
+// read_offset_parts at the repeat index k: a + b * k.
 int16_t read_offset(Source& src, int16_t k);
 // An integer, or a word stored into name (then -1 is returned).
 int16_t read_int_or_word(Source& src, std::optional<std::string>& name);
@@ -230,6 +244,9 @@ SourcePosition save_position(const Source& src);
 // below. False, with the position unchanged and the refusal reported once, when the
 // budget is spent.
 bool restore_position(Source& src, const SourcePosition& position);
+// Moves to a position where reading has been before, with the column that its last
+// line feed left, as if everything up to it had been read again; nothing is claimed.
+void resume_at(Source& src, const SourcePosition& position, int column_before_newline);
 
 // What the configuration of one run may lex in all: every byte of every file read,
 // and every byte that a repeat reads once more. Far beyond any real configuration,

@@ -9,6 +9,7 @@
 
 #include "config/catalogue.h"
 #include "config/config_file.h"
+#include "config/game_parser.h"
 #include "config/lexer.h"
 #include "engine/engine_state.h"
 #include "screen/terminal.h"
@@ -22,6 +23,7 @@ void reset_all_state() {
     reset_config_variables();
     reset_catalogues();
     reset_lex_budget();
+    reset_repeat_reading();
     clear_history();
     reset_engine_state();
     reset_view_state();
