@@ -81,7 +81,7 @@ std::string dir_part(std::string_view path) {
 
 namespace {
 
-constexpr std::array<Keyword, 17> top_level_keywords{{
+constexpr Keyword top_level_keywords[] = {
     {"theme", KW_THEME},
     {"game", KW_GAME},
     {"include", KW_INCLUDE},
@@ -99,7 +99,9 @@ constexpr std::array<Keyword, 17> top_level_keywords{{
     {"alt_cursor", KW_ALT_CURSOR},
     {"show_menu", KW_SHOW_MENU},
     {"winnable_only", KW_WINNABLE_ONLY},
-}};
+};
+constexpr KeywordTable top_level_table{top_level_keywords};
+static_assert(top_level_table.multiplier != 0, "every keyword has a slot of its own");
 
 struct IntSetting {
     KeywordId id;
@@ -191,7 +193,7 @@ void skip_value(Source& src, KeywordId id) {
 // top level: { keyword value | `theme` block | `game` block }
 void read_top_level(Source& src, const std::string& dir, ConfigRole role) {
     for (;;) {
-        KeywordId id = read_keyword(src, top_level_keywords);
+        KeywordId id = read_keyword(src, top_level_table);
         if (role == ConfigRole::definitions && id != KW_NONE && id != KW_UNDEFINED &&
             id != KW_THEME && id != KW_GAME) {
             std::string_view word;

@@ -104,6 +104,8 @@ constexpr Keyword game_keywords[] = {
     {"decks", KW_DECKS},
     {"deck_suits", KW_DECK_SUITS},
 };
+constexpr KeywordTable game_table{game_keywords};
+static_assert(game_table.multiplier != 0, "every keyword has a slot of its own");
 
 constexpr Keyword pile_keywords[] = {
     {"x", KW_X},
@@ -124,6 +126,8 @@ constexpr Keyword pile_keywords[] = {
     {"to", KW_TO},
     {"turn", KW_TURN},
 };
+constexpr KeywordTable pile_table{pile_keywords};
+static_assert(pile_table.multiplier != 0, "every keyword has a slot of its own");
 
 // The words of one rule enumeration; a word outside the table gives the fallback.
 template <typename Value> struct RuleWord {
@@ -405,7 +409,7 @@ std::unique_ptr<PileRule> read_pile(Source& src, PileKind kind, int16_t k, RuleS
     skip_blank(src);
     expect_char('{', src);
     for (;;) {
-        switch (KeywordId id = read_keyword(src, pile_keywords)) {
+        switch (KeywordId id = read_keyword(src, pile_table)) {
         case KW_X: store_offset(*rule, steps, OFFSET_X, read_offset_parts(src), k); break;
         case KW_Y: store_offset(*rule, steps, OFFSET_Y, read_offset_parts(src), k); break;
         case KW_REDEAL: store_offset(*rule, steps, OFFSET_REDEAL, read_offset_parts(src), k); break;
@@ -466,7 +470,7 @@ void parse_game_body(Source& src, GameRule& game, int16_t k) {
     skip_blank(src);
     expect_char('{', src);
     for (;;) {
-        switch (read_keyword(src, game_keywords)) {
+        switch (read_keyword(src, game_table)) {
         case KW_NAME: replace_string(game.name, src); break;
         case KW_TITLE: replace_string(game.title, src); break;
         case KW_DECKS: game.decks = read_int(src); break;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
@@ -53,8 +54,16 @@ int read_char_refill(Source& src) {
 
 namespace {
 
+// The bytes that may go on a word: letters, digits and underscores.
+constexpr std::array<bool, 256> word_bytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[static_cast<size_t>(c)] = is_letter(c) || is_digit(c) || c == '_';
+    return bytes;
+}();
+
 bool is_word_char(unsigned char c) {
-    return is_letter(c) || is_digit(c) || c == '_';
+    return word_bytes[c];
 }
 
 // Consumes the bytes from the reading position on, up to the end of the window, that
@@ -118,9 +127,8 @@ size_t skip_spaces(const char* bytes, size_t at, size_t size) {
     return at;
 }
 
-} // namespace
-
-void skip_blank_run(Source& src) {
+// Any run of blanks and comments, across windows.
+[[gnu::noinline]] void skip_blanks_and_comments(Source& src) {
     ReaderState& r = reader_state;
     bool in_comment = false;
     for (;;) {
@@ -177,6 +185,37 @@ void skip_blank_run(Source& src) {
         unread_char(c, src);
         return;
     }
+}
+
+} // namespace
+
+void skip_blank_run(Source& src) {
+    // The usual run, taken here: the spaces before a line feed, the line feed and the
+    // indentation of the next line, then a byte of a token, all in the window.
+    const size_t at = src.pos - src.window_start;
+    const size_t size = src.bytes.size();
+    const char* bytes = src.bytes.data();
+    if (at < size) {
+        size_t end = skip_spaces(bytes, at, size);
+        size_t line_feed = size;
+        if (end < size && bytes[end] == '\n') {
+            line_feed = end;
+            end = skip_spaces(bytes, end + 1, size);
+        }
+        if (end < size && !is_blank(static_cast<unsigned char>(bytes[end])) && bytes[end] != '#') {
+            ReaderState& r = reader_state;
+            if (line_feed < size) {
+                r.column_before_newline = r.column + static_cast<int>(line_feed - at);
+                r.column = static_cast<int>(end - line_feed);
+                ++r.line;
+            } else {
+                r.column += static_cast<int>(end - at);
+            }
+            src.pos = src.window_start + end;
+            return;
+        }
+    }
+    skip_blanks_and_comments(src);
 }
 
 std::optional<std::string> read_word(Source& src) {
@@ -270,8 +309,25 @@ std::string_view read_value_view(Source& src, std::string& storage) {
     return storage;
 }
 
+namespace {
+
+// Stores text into a string field, in the room the field has when it has one.
+void store(std::optional<std::string>& field, std::string_view text) {
+    if (field)
+        field->assign(text);
+    else
+        field.emplace(text);
+}
+
+} // namespace
+
 void replace_string(std::optional<std::string>& field, Source& src) {
-    field = read_value(src);
+    std::string storage;
+    std::string_view value = read_value_view(src, storage);
+    if (value.data() == storage.data())
+        field = std::move(storage);
+    else
+        store(field, value);
 }
 
 namespace {
@@ -345,7 +401,11 @@ int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
     int c = read_char(src);
     unread_char(c, src);
     if (is_digit(c) || c == '-') return read_int(src);
-    name = read_word(src);
+    std::string_view word;
+    if (word_in_window(src, word))
+        store(name, word);
+    else
+        name = read_word(src);
     return -1;
 }
 
@@ -364,29 +424,32 @@ uint64_t word_prefix_in(std::string_view word, size_t available) {
     return word_prefix(word);
 }
 
+// The id of the keyword that a word read is, or KW_UNDEFINED, reported; `available`
+// bytes can be read from the word's start.
+KeywordId keyword_id(std::string_view word, size_t available, const KeywordTable& table) {
+    // The first eight bytes and the length rule out the other keywords at once.
+    const Keyword* keyword = table.candidate(word_prefix_in(word, available), word.size());
+    if (keyword && (word.size() <= 8 || keyword->text.substr(8) == word.substr(8)))
+        return keyword->id;
+    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
+    return KW_UNDEFINED;
+}
+
+// read_keyword for a word that does not lie in the window with the byte after it.
+[[gnu::noinline]] KeywordId read_keyword_slowly(Source& src, const KeywordTable& table) {
+    std::optional<std::string> word = read_word(src);
+    return word ? keyword_id(*word, 0, table) : KW_NONE;
+}
+
 } // namespace
 
-KeywordId read_keyword(Source& src, KeywordTable table) {
+KeywordId read_keyword(Source& src, const KeywordTable& table) {
     skip_blank(src);
     // Most words are matched where they lie in the window, without a string of their own.
     std::string_view word;
-    std::optional<std::string> read;
-    size_t available = 0;
-    if (word_in_window(src, word)) {
-        available = static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data());
-    } else {
-        read = read_word(src);
-        if (!read) return KW_NONE;
-        word = *read;
-    }
-    // The first eight bytes and the length rule out the other keywords at once.
-    const uint64_t prefix = word_prefix_in(word, available);
-    for (const Keyword& keyword : table)
-        if (keyword.prefix == prefix && keyword.text.size() == word.size() &&
-            (word.size() <= 8 || keyword.text.substr(8) == word.substr(8)))
-            return keyword.id;
-    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
-    return KW_UNDEFINED;
+    if (!word_in_window(src, word)) return read_keyword_slowly(src, table);
+    return keyword_id(word, static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data()),
+                      table);
 }
 
 bool expect_char(int c, Source& src) {
