@@ -1,5 +1,6 @@
 #include "config/game_parser.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -346,9 +347,15 @@ void parse_repeat(Source& src, GameRule& game) {
         if (i > 0 && parse_state.piles_reported) break;
         if (!restore_position(src, start)) break;
         ++parse_state.repeat_passes;
-        if (i == 0)
+        if (i == 0) {
             read_first_pass(src, game, first);
-        else if (first.repeatable && within_limits(first))
+            // Room for the piles of the passes to come, up to the limit of the game.
+            if (first.repeatable) {
+                size_t piles =
+                    game.piles.size() + size_t(n - 1) * (first.piles_to - first.piles_from);
+                game.piles.reserve(std::min(piles, static_cast<size_t>(MAX_PILE_BLOCKS)));
+            }
+        } else if (first.repeatable && within_limits(first))
             repeat_first_pass(src, game, first, i);
         else
             parse_game_body(src, game, i);

@@ -87,7 +87,7 @@ std::string_view take_run(Source& src, Keep keep) {
 // A word that lies in the window together with the byte after it: consumed as
 // read_word consumes it (that byte read and pushed back) and returned as a view into
 // the window, which stays valid until the next read. Otherwise nothing is consumed.
-bool word_in_window(Source& src, std::string_view& word) {
+[[gnu::always_inline]] inline bool word_in_window(Source& src, std::string_view& word) {
     size_t at = src.pos - src.window_start;
     const std::string& bytes = src.bytes;
     if (at >= bytes.size() || !is_letter(static_cast<unsigned char>(bytes[at]))) return false;
@@ -426,13 +426,18 @@ uint64_t word_prefix_in(std::string_view word, size_t available) {
 
 // The id of the keyword that a word read is, or KW_UNDEFINED, reported; `available`
 // bytes can be read from the word's start.
-KeywordId keyword_id(std::string_view word, size_t available, const KeywordTable& table) {
+[[gnu::noinline, gnu::cold]] KeywordId undefined_keyword(std::string_view word) {
+    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
+    return KW_UNDEFINED;
+}
+
+[[gnu::always_inline]] inline KeywordId keyword_id(std::string_view word, size_t available,
+                                                   const KeywordTable& table) {
     // The first eight bytes and the length rule out the other keywords at once.
     const Keyword* keyword = table.candidate(word_prefix_in(word, available), word.size());
     if (keyword && (word.size() <= 8 || keyword->text.substr(8) == word.substr(8)))
         return keyword->id;
-    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
-    return KW_UNDEFINED;
+    return undefined_keyword(word);
 }
 
 // read_keyword for a word that does not lie in the window with the byte after it.
