@@ -11,7 +11,7 @@
 
 namespace qarn {
 
-Catalogues catalogues;
+Catalogues& catalogues = *new Catalogues;
 void reset_catalogues() {
     catalogues = Catalogues{};
 }

@@ -452,7 +452,14 @@ KeywordId read_keyword(Source& src, const KeywordTable& table) {
     skip_blank(src);
     // Most words are matched where they lie in the window, without a string of their own.
     std::string_view word;
-    if (!word_in_window(src, word)) return read_keyword_slowly(src, table);
+    if (!word_in_window(src, word)) {
+        // A byte that is no letter (nor a blank, after skip_blank), read and pushed back
+        // by read_word, which leaves the reader state as it was.
+        size_t at = src.pos - src.window_start;
+        if (at < src.bytes.size() && !is_letter(static_cast<unsigned char>(src.bytes[at])))
+            return KW_NONE;
+        return read_keyword_slowly(src, table);
+    }
     return keyword_id(word, static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data()),
                       table);
 }

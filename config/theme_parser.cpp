@@ -177,6 +177,7 @@ CardFace parse_card_face(Source& src) {
         case KW_RIGHT_PADDING: f.right_padding = read_int(src); break;
         case KW_TEXT: {
             FaceText text = parse_face_text(src);
+            if (f.texts.empty()) f.texts.reserve(4); // room for what a face usually has
             if (f.texts.size() < MAX_FACE_TEXTS)
                 f.texts.insert(f.texts.begin(), text);
             else
