@@ -424,13 +424,14 @@ uint64_t word_prefix_in(std::string_view word, size_t available) {
     return word_prefix(word);
 }
 
-// The id of the keyword that a word read is, or KW_UNDEFINED, reported; `available`
-// bytes can be read from the word's start.
+// A word that is no keyword of the table, reported.
 [[gnu::noinline, gnu::cold]] KeywordId undefined_keyword(std::string_view word) {
     report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
     return KW_UNDEFINED;
 }
 
+// The id of the keyword that a word read is, or KW_UNDEFINED, reported; `available`
+// bytes can be read from the word's start.
 [[gnu::always_inline]] inline KeywordId keyword_id(std::string_view word, size_t available,
                                                    const KeywordTable& table) {
     // The first eight bytes and the length rule out the other keywords at once.
