@@ -84,12 +84,8 @@ Record* lazy_lookup(std::string_view name, std::vector<Record*>& list,
     const std::vector<std::string> searching = dirs; // reading may add directories
     for (const std::string& dir : searching) {
         std::string path = path_join(dir, name);
-        if (!file_exists(path)) continue;
-        if (!is_regular_file(path)) {
-            read_config_file(path, ConfigRole::definitions); // refused with its message
+        if (read_config_file_if_present(path, ConfigRole::definitions) != PresentFile::read)
             continue;
-        }
-        read_config_file(path, ConfigRole::definitions);
         Record* found = find_record(list, name);
         list.clear();
         if (found) return found;

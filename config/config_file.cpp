@@ -156,6 +156,21 @@ struct OpenFile {
     }
 };
 
+// Opens a file for reading without waiting on it.
+int open_for_reading(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// What an open file is, looked at again in case it was swapped since it was seen to
+// be a regular file: the reason for a refusal or failure, or null with size set.
+const char* check_open_file(const OpenFile& file, uint64_t& size) {
+    struct stat info;
+    if (fstat(file.fd, &info) != 0) return std::strerror(errno);
+    if (const char* refusal = refusal_for(info)) return refusal;
+    size = static_cast<uint64_t>(info.st_size);
+    return nullptr;
+}
+
 // Opens a regular file for reading without waiting on it: something else is refused
 // before it is opened (stat, unless the caller has just looked), and again after
 // (fstat) in case it was swapped meanwhile. Returns the reason for a refusal or
@@ -165,12 +180,9 @@ const char* open_regular_file(const std::string& path, bool checked, OpenFile& f
     struct stat info;
     if (!checked && stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (const char* refusal = checked ? nullptr : refusal_for(info)) return refusal;
-    file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    file.fd = open_for_reading(path);
     if (file.fd < 0) return std::strerror(errno);
-    if (fstat(file.fd, &info) != 0) return std::strerror(errno);
-    if (const char* refusal = refusal_for(info)) return refusal;
-    size = static_cast<uint64_t>(info.st_size);
-    return nullptr;
+    return check_open_file(file, size);
 }
 
 void read_include(Source& src, const std::string& dir) {
@@ -247,11 +259,10 @@ bool read_source(const std::string& path, const std::string& dir, Source src, Co
     return !failed;
 }
 
-bool read_file(const std::string& path, ConfigRole role, bool checked) {
-    if (refuse_nesting(path)) return true;
-    OpenFile file;
-    uint64_t size = 0;
-    const char* failure = open_regular_file(path, checked, file, size);
+// Reads the open file `path` of `size` bytes, or reports the failure that keeps it
+// from being read.
+bool read_open_file(const std::string& path, ConfigRole role, const OpenFile& file, uint64_t size,
+                    const char* failure) {
     if (!failure && !claim_lexed_bytes(size)) failure = MSG_TOO_MUCH_CONFIGURATION;
     if (failure) {
         report_error("%s: error: %s", path.c_str(), failure);
@@ -267,6 +278,14 @@ bool read_file(const std::string& path, ConfigRole role, bool checked) {
     return read_source(path, dir, std::move(src), role);
 }
 
+bool read_file(const std::string& path, ConfigRole role, bool checked) {
+    if (refuse_nesting(path)) return true;
+    OpenFile file;
+    uint64_t size = 0;
+    const char* failure = open_regular_file(path, checked, file, size);
+    return read_open_file(path, role, file, size, failure);
+}
+
 } // namespace
 
 bool read_config_file(const std::string& path, ConfigRole role) {
@@ -275,6 +294,23 @@ bool read_config_file(const std::string& path, ConfigRole role) {
 
 bool read_checked_config_file(const std::string& path, ConfigRole role) {
     return read_file(path, role, true);
+}
+
+PresentFile read_config_file_if_present(const std::string& path, ConfigRole role) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return PresentFile::absent;
+    if (!S_ISREG(info.st_mode)) {
+        read_config_file(path, role); // refused with its message, without an open
+        return PresentFile::refused;
+    }
+    OpenFile file;
+    file.fd = open_for_reading(path);
+    if (file.fd < 0) return PresentFile::absent;
+    if (refuse_nesting(path)) return PresentFile::read;
+    uint64_t size = 0;
+    const char* failure = check_open_file(file, size);
+    read_open_file(path, role, file, size, failure);
+    return PresentFile::read;
 }
 
 bool read_config_text(const std::string& path, std::string text, ConfigRole role) {
