@@ -39,23 +39,20 @@ enum OffsetField : uint8_t {
 };
 
 // For each offset value of a rule read in a repeat, the step that the repeat index
-// adds to it (Offset); the sub-rules' steps in their children, null where all are 0.
+// adds to it (Offset), and the steps of its sub-rules: each a node of
+// GameParseState::step_nodes, or none.
+constexpr uint32_t NO_STEPS = UINT32_MAX;
 struct RuleSteps {
     int16_t step[std::size(offset_fields)] = {};
-    std::unique_ptr<RuleSteps> same_class;
-    std::unique_ptr<RuleSteps> valid_group;
-
-    bool any() const {
-        for (int16_t s : step)
-            if (s != 0) return true;
-        return same_class || valid_group;
-    }
+    uint32_t same_class = NO_STEPS;
+    uint32_t valid_group = NO_STEPS;
 };
 
-// The steps of a pile of the game read directly in the body of the innermost repeat.
+// A pile of the game, read directly in the body of the innermost repeat, with a step
+// that is not 0.
 struct SteppedPile {
-    size_t pile; // its place in GameRule::piles
-    RuleSteps steps;
+    size_t pile;    // its place in GameRule::piles
+    uint32_t steps; // the node of its own rule
 };
 
 struct GameParseState {
@@ -65,8 +62,10 @@ struct GameParseState {
     int pile_blocks = 0; // pile blocks kept so far in the current game
     bool piles_reported = false;
     int repeat_depth = 0; // repeats being read, one inside the other
-    // The piles with steps of the repeats being read, in the order of the piles.
+    // The piles with steps of the repeats being read, in the order of the piles, and
+    // the steps of their rules.
     std::vector<SteppedPile> stepped;
+    std::vector<RuleSteps> step_nodes;
 };
 
 GameParseState parse_state;
@@ -74,9 +73,18 @@ GameParseState parse_state;
 // A new game definition: the state of the last one goes, the room it took stays.
 void start_game_state() {
     std::vector<SteppedPile> stepped = std::move(parse_state.stepped);
+    std::vector<RuleSteps> step_nodes = std::move(parse_state.step_nodes);
     stepped.clear();
+    step_nodes.clear();
     parse_state = GameParseState{};
     parse_state.stepped = std::move(stepped);
+    parse_state.step_nodes = std::move(step_nodes);
+}
+
+// A new node of steps, all 0.
+uint32_t new_step_node() {
+    parse_state.step_nodes.emplace_back();
+    return static_cast<uint32_t>(parse_state.step_nodes.size() - 1);
 }
 
 // True when one more nested block may be read; reports the refusal otherwise.
@@ -206,13 +214,13 @@ int16_t parse_deck_suits(Source& src) {
 }
 
 // Stores an offset value read at the repeat index k, and its step when steps are kept.
-void store_offset(PileRule& rule, RuleSteps* steps, OffsetField field, Offset value, int16_t k) {
+void store_offset(PileRule& rule, uint32_t steps, OffsetField field, Offset value, int16_t k) {
     rule.*offset_fields[field] = value.at(k);
-    if (steps) steps->step[field] = value.step;
+    if (steps != NO_STEPS) parse_state.step_nodes[steps].step[field] = value.step;
 }
 
 // deal value: "rest" | offset
-void parse_deal(Source& src, PileRule& rule, RuleSteps* steps, int16_t k) {
+void parse_deal(Source& src, PileRule& rule, uint32_t steps, int16_t k) {
     skip_blank(src);
     std::optional<std::string> w = read_word(src);
     if (!w)
@@ -223,7 +231,7 @@ void parse_deal(Source& src, PileRule& rule, RuleSteps* steps, int16_t k) {
         report_error("undefined deal value: %s", w->c_str());
 }
 
-std::unique_ptr<PileRule> read_pile(Source& src, PileKind kind, int16_t k, RuleSteps* steps);
+std::unique_ptr<PileRule> read_pile(Source& src, PileKind kind, int16_t k, uint32_t steps);
 
 // What the first pass of a repeat did. A later pass reads the same bytes from the same
 // positions and so does the same, but for two things: the values read as offsets,
@@ -278,34 +286,39 @@ bool within_limits(const FirstPass& first) {
 }
 
 // A copy of a rule read at index 0 as it reads at index k: with steps, each offset
-// value is moved on by its step.
-std::unique_ptr<PileRule> copy_rule(const PileRule& rule, const RuleSteps* steps, int16_t k) {
-    auto copy = std::make_unique<PileRule>();
-    copy->kind = rule.kind;
-    copy->x = rule.x;
-    copy->y = rule.y;
-    copy->deal = rule.deal;
-    copy->redeal = rule.redeal;
-    copy->hide = rule.hide;
-    copy->first_suit = rule.first_suit;
-    copy->first_rank = rule.first_rank;
-    copy->next_suit = rule.next_suit;
-    copy->next_rank = rule.next_rank;
-    copy->move_group = rule.move_group;
-    copy->from = rule.from;
-    copy->to = rule.to;
-    copy->win_rank = rule.win_rank;
-    copy->pile_class = rule.pile_class;
-    copy->turn = rule.turn;
-    if (steps)
-        for (size_t f = 0; f < std::size(offset_fields); ++f)
-            copy.get()->*offset_fields[f] = Offset{rule.*offset_fields[f], steps->step[f]}.at(k);
+// value is moved on by its step. (Made whole, sub-rules first, so that no field is
+// assigned over: the compiler would write out the release of what it held, again and
+// again down the recursion.)
+std::unique_ptr<PileRule> copy_rule(const PileRule& rule, uint32_t steps, int16_t k) {
+    const RuleSteps* node = steps != NO_STEPS ? &parse_state.step_nodes[steps] : nullptr;
+    std::unique_ptr<PileRule> same_class, valid_group;
     if (rule.same_class)
-        copy->same_class =
-            copy_rule(*rule.same_class, steps ? steps->same_class.get() : nullptr, k);
+        same_class = copy_rule(*rule.same_class, node ? node->same_class : NO_STEPS, k);
     if (rule.valid_group)
-        copy->valid_group =
-            copy_rule(*rule.valid_group, steps ? steps->valid_group.get() : nullptr, k);
+        valid_group = copy_rule(*rule.valid_group, node ? node->valid_group : NO_STEPS, k);
+    auto copy = std::unique_ptr<PileRule>(new PileRule{
+        .kind = rule.kind,
+        .x = rule.x,
+        .y = rule.y,
+        .deal = rule.deal,
+        .redeal = rule.redeal,
+        .hide = rule.hide,
+        .first_suit = rule.first_suit,
+        .first_rank = rule.first_rank,
+        .next_suit = rule.next_suit,
+        .next_rank = rule.next_rank,
+        .move_group = rule.move_group,
+        .from = rule.from,
+        .to = rule.to,
+        .win_rank = rule.win_rank,
+        .pile_class = rule.pile_class,
+        .turn = rule.turn,
+        .same_class = std::move(same_class),
+        .valid_group = std::move(valid_group),
+    });
+    if (node)
+        for (size_t f = 0; f < std::size(offset_fields); ++f)
+            (*copy).*offset_fields[f] = Offset{rule.*offset_fields[f], node->step[f]}.at(k);
     return copy;
 }
 
@@ -317,9 +330,9 @@ void repeat_first_pass(Source& src, GameRule& game, const FirstPass& first, int1
     claim_lexed_bytes(first.lexed);
     size_t stepped = first.stepped_from;
     for (size_t p = first.piles_from; p < first.piles_to; ++p) {
-        const RuleSteps* steps = nullptr;
+        uint32_t steps = NO_STEPS;
         if (stepped < first.stepped_to && state.stepped[stepped].pile == p)
-            steps = &state.stepped[stepped++].steps;
+            steps = state.stepped[stepped++].steps;
         std::unique_ptr<PileRule> copy = copy_rule(*game.piles[p], steps, k);
         game.piles.push_back(std::move(copy));
     }
@@ -335,6 +348,7 @@ void parse_repeat(Source& src, GameRule& game) {
     if (n <= 0 || !enter_block()) return;
     ++parse_state.repeat_depth;
     const size_t stepped_before = parse_state.stepped.size();
+    const size_t nodes_before = parse_state.step_nodes.size();
     SourcePosition start = save_position(src);
     FirstPass first;
     for (int16_t i = 0; i < n; ++i) {
@@ -362,8 +376,8 @@ void parse_repeat(Source& src, GameRule& game) {
     }
     // The steps of this repeat's piles are of no use to the repeats around it, whose
     // index these piles do not read.
-    parse_state.stepped.erase(parse_state.stepped.begin() + static_cast<ptrdiff_t>(stepped_before),
-                              parse_state.stepped.end());
+    parse_state.stepped.resize(stepped_before);
+    parse_state.step_nodes.resize(nodes_before);
     --parse_state.repeat_depth;
     leave_block();
 }
@@ -382,17 +396,16 @@ bool keep_pile_block() {
 }
 
 // A same_class or valid_group block: a sub-rule of the pile's own kind. With steps
-// kept for the pile (field_steps), those of the sub-rule go with it.
-void parse_sub_rule(Source& src, std::unique_ptr<PileRule>& field,
-                    std::unique_ptr<RuleSteps>* field_steps, PileKind kind, int16_t k) {
+// kept for the pile (`steps`, its node), the sub-rule kept has a node of its own.
+void parse_sub_rule(Source& src, std::unique_ptr<PileRule>& field, uint32_t steps,
+                    uint32_t RuleSteps::*field_steps, PileKind kind, int16_t k) {
     if (!enter_block()) return;
     bool keep = keep_pile_block();
-    RuleSteps steps;
-    std::unique_ptr<PileRule> rule = read_pile(src, kind, k, field_steps ? &steps : nullptr);
+    uint32_t node = keep && steps != NO_STEPS ? new_step_node() : NO_STEPS;
+    std::unique_ptr<PileRule> rule = read_pile(src, kind, k, node);
     if (keep) {
         field = std::move(rule);
-        if (field_steps)
-            *field_steps = steps.any() ? std::make_unique<RuleSteps>(std::move(steps)) : nullptr;
+        if (steps != NO_STEPS) parse_state.step_nodes[steps].*field_steps = node;
     }
     leave_block();
 }
@@ -400,23 +413,34 @@ void parse_sub_rule(Source& src, std::unique_ptr<PileRule>& field,
 // A pile block of the game. Inside a repeat its steps are kept, for the later passes.
 void add_pile(Source& src, GameRule& game, PileKind kind, int16_t k) {
     bool keep = keep_pile_block();
-    const bool stepping = repeat_reading.replay && parse_state.repeat_depth > 0;
-    RuleSteps steps;
-    std::unique_ptr<PileRule> rule = read_pile(src, kind, k, stepping ? &steps : nullptr);
+    GameParseState& state = parse_state;
+    const bool stepping = keep && repeat_reading.replay && state.repeat_depth > 0;
+    const size_t nodes_before = state.step_nodes.size();
+    const uint32_t steps = stepping ? new_step_node() : NO_STEPS;
+    std::unique_ptr<PileRule> rule = read_pile(src, kind, k, steps);
     if (!keep) return;
-    if (stepping && steps.any())
-        parse_state.stepped.push_back({game.piles.size(), std::move(steps)});
+    if (stepping) {
+        // Of use only when a step is not 0.
+        bool any = false;
+        for (size_t n = nodes_before; n < state.step_nodes.size() && !any; ++n)
+            for (int16_t step : state.step_nodes[n].step)
+                any = any || step != 0;
+        if (any)
+            state.stepped.push_back({game.piles.size(), steps});
+        else
+            state.step_nodes.resize(nodes_before);
+    }
     game.piles.push_back(std::move(rule));
 }
 
 // pile block: '{' { pile keyword value } '}'; with steps, the step of each offset
 // value read is kept there.
-std::unique_ptr<PileRule> read_pile(Source& src, PileKind kind, int16_t k, RuleSteps* steps) {
+std::unique_ptr<PileRule> read_pile(Source& src, PileKind kind, int16_t k, uint32_t steps) {
     std::unique_ptr<PileRule> rule = make_pile_rule(kind);
     skip_blank(src);
     expect_char('{', src);
     for (;;) {
-        switch (KeywordId id = read_keyword(src, pile_table)) {
+        switch (read_keyword(src, pile_table)) {
         case KW_X: store_offset(*rule, steps, OFFSET_X, read_offset_parts(src), k); break;
         case KW_Y: store_offset(*rule, steps, OFFSET_Y, read_offset_parts(src), k); break;
         case KW_REDEAL: store_offset(*rule, steps, OFFSET_REDEAL, read_offset_parts(src), k); break;
@@ -433,13 +457,11 @@ std::unique_ptr<PileRule> read_pile(Source& src, PileKind kind, int16_t k, RuleS
         case KW_FROM: rule->from = parse_pile_kind(src); break;
         case KW_TO: rule->to = parse_pile_kind(src); break;
         case KW_SAME_CLASS:
-        case KW_VALID_GROUP: {
-            bool same = id == KW_SAME_CLASS;
-            std::unique_ptr<RuleSteps>* field_steps = nullptr;
-            if (steps) field_steps = same ? &steps->same_class : &steps->valid_group;
-            parse_sub_rule(src, same ? rule->same_class : rule->valid_group, field_steps, kind, k);
+            parse_sub_rule(src, rule->same_class, steps, &RuleSteps::same_class, kind, k);
             break;
-        }
+        case KW_VALID_GROUP:
+            parse_sub_rule(src, rule->valid_group, steps, &RuleSteps::valid_group, kind, k);
+            break;
         case KW_NONE:
             skip_blank(src);
             expect_char('}', src);
@@ -468,7 +490,7 @@ PileKind parse_pile_kind(Source& src) {
 }
 
 std::unique_ptr<PileRule> parse_pile(Source& src, PileKind kind, int16_t k) {
-    return read_pile(src, kind, k, nullptr);
+    return read_pile(src, kind, k, NO_STEPS);
 }
 
 // game block: '{' { game keyword value | repeat count block | pile keyword block } '}'

@@ -212,6 +212,10 @@ TEST(RepeatReading, HostileRepeatsReadTheSameBothWays) {
          " stock { turn 1+2 } } }",
          3},
         {__LINE__, "{ repeat 3 { foundation { x 0+1 } } repeat 2 { cell { y 0+1 } } }", 3},
+        // Piles with steps and without, side by side in one block.
+        {__LINE__,
+         "{ repeat 3 { cell { x 0+1 } foundation { y 2 } tableau { deal 0+2 same_class { } } } }",
+         2},
         // Offsets in sub-rules, nested, replaced, and given twice.
         {__LINE__,
          "{ repeat 4 { tableau { class 1+1 same_class { turn 0+1 valid_group { hide -1+-1 } }"
