@@ -31,7 +31,7 @@ using testing_support::describe;
 // What reading left that anyone can see.
 struct Outcome {
     std::string messages;
-    std::string games; // every game registered, every field
+    std::string games; // every game read (the game block, named or not), every field
     std::string after; // the reader state, the read budget and the reading position
     uint64_t replayed = 0;
 };
