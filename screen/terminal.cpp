@@ -79,9 +79,8 @@ std::FILE* held_output_file() {
 #ifdef MFD_CLOEXEC
     int fd = memfd_create("qarn-output", MFD_CLOEXEC);
     if (fd >= 0) {
-        std::FILE* file = fdopen(fd, "w+");
-        if (!file) close(fd);
-        return file;
+        if (std::FILE* file = fdopen(fd, "w+")) return file;
+        close(fd);
     }
 #endif
     return std::tmpfile();
