@@ -70,10 +70,15 @@ const char* text_or_empty(const std::optional<std::string>& s) {
     return s ? s->c_str() : "";
 }
 
-// Games and themes without a title list with an empty one.
+// Games and themes without a title list with an empty one. (As "%s - %s\n" would
+// write them, without the formatting, which a long listing notices.)
 void list_names_and_titles(const auto& list) {
-    for (const auto* item : list)
-        std::printf("%s - %s\n", text_or_empty(item->name), text_or_empty(item->title));
+    for (const auto* item : list) {
+        std::fputs(text_or_empty(item->name), stdout);
+        std::fputs(" - ", stdout);
+        std::fputs(text_or_empty(item->title), stdout);
+        std::fputc('\n', stdout);
+    }
 }
 
 // The width of the date column: today's date and time as "%x %X" writes them.

@@ -470,12 +470,14 @@ PlayResult play_game(GameRule** game, Theme** theme, Pile* table) {
     engine_state.score = 0;
     view_state.scroll = 0;
     view_state.marks_x = view_state.marks_y = 0;
+    // The cleared screen in the table's background reaches the terminal with the first
+    // frame, in its one refresh: a refresh of the blank table before it would send
+    // every row twice, curses writing each row it changes with a write of its own.
     term_background(PAIR_TABLE);
     if (!game_start_state.deal_message.empty()) {
         show_message("%s", game_start_state.deal_message.c_str());
         game_start_state.deal_message.clear();
     }
-    term_refresh();
     announce_width(table, **theme);
 
     for (;;) {

@@ -11,7 +11,7 @@
 
 namespace qarn {
 
-Catalogues catalogues;
+Catalogues& catalogues = *new Catalogues;
 void reset_catalogues() {
     catalogues = Catalogues{};
 }
@@ -84,12 +84,8 @@ Record* lazy_lookup(std::string_view name, std::vector<Record*>& list,
     const std::vector<std::string> searching = dirs; // reading may add directories
     for (const std::string& dir : searching) {
         std::string path = path_join(dir, name);
-        if (!file_exists(path)) continue;
-        if (!is_regular_file(path)) {
-            read_config_file(path, ConfigRole::definitions); // refused with its message
+        if (read_config_file_if_present(path, ConfigRole::definitions) != PresentFile::read)
             continue;
-        }
-        read_config_file(path, ConfigRole::definitions);
         Record* found = find_record(list, name);
         list.clear();
         if (found) return found;
@@ -156,16 +152,40 @@ void load_directory(const std::string& path) {
     if (!dir) return;
     // Each name with whether the listing says it is a regular file, which spares a
     // stat for most entries (links and filesystems that do not say are looked at).
-    std::vector<std::pair<std::string, bool>> names;
+    struct Entry {
+        std::string name;
+        bool regular;
+    };
+    std::vector<Entry> entries;
     while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name, entry->d_type == DT_REG);
+        if (entry->d_name[0] != '.') entries.push_back({entry->d_name, entry->d_type == DT_REG});
     closedir(dir);
-    // Byte order, so that listings and shadowing do not depend on the filesystem.
-    std::sort(names.begin(), names.end());
-    for (const auto& [name, regular] : names) {
-        std::string file = path_join(path, name);
+    // Byte order, so that listings and shadowing do not depend on the filesystem. The
+    // entries are sorted by their first eight bytes as a number, which orders as the
+    // bytes do (a name holds no NUL byte), and by the rest of the name where those agree.
+    struct Place {
+        uint64_t key;
+        size_t entry;
+    };
+    std::vector<Place> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        uint64_t key = 0;
+        for (size_t b = 0; b < 8; ++b)
+            key = key << 8 | (b < entries[i].name.size() ? uint8_t(entries[i].name[b]) : 0u);
+        order.push_back({key, i});
+    }
+    std::sort(order.begin(), order.end(), [&entries](const Place& a, const Place& b) {
+        return a.key != b.key ? a.key < b.key : entries[a.entry].name < entries[b.entry].name;
+    });
+    std::string file = path_join(path, "");
+    const size_t dir_length = file.size();
+    for (const Place& place : order) {
+        const Entry& entry = entries[place.entry];
+        file.resize(dir_length);
+        file += entry.name;
         struct stat info;
-        if (!regular && (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) continue;
+        if (!entry.regular && (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) continue;
         read_checked_config_file(file, ConfigRole::definitions);
     }
 }

@@ -34,7 +34,9 @@ struct Catalogues {
     bool themes_refused = false;
 };
 
-extern Catalogues catalogues;
+// Never destroyed: its records are in use until the process ends, and releasing them
+// one by one as it ends would only cost time.
+extern Catalogues& catalogues;
 void reset_catalogues();
 
 // Puts a directory at the head of the list: value when it is absolute, else value

@@ -79,7 +79,7 @@ std::string dir_part(std::string_view path) {
 
 namespace {
 
-constexpr std::array<Keyword, 17> top_level_keywords{{
+constexpr Keyword top_level_keywords[] = {
     {"theme", KW_THEME},
     {"game", KW_GAME},
     {"include", KW_INCLUDE},
@@ -97,7 +97,9 @@ constexpr std::array<Keyword, 17> top_level_keywords{{
     {"alt_cursor", KW_ALT_CURSOR},
     {"show_menu", KW_SHOW_MENU},
     {"winnable_only", KW_WINNABLE_ONLY},
-}};
+};
+constexpr KeywordTable top_level_table{top_level_keywords};
+static_assert(top_level_table.multiplier != 0, "every keyword has a slot of its own");
 
 struct IntSetting {
     KeywordId id;
@@ -176,7 +178,7 @@ void skip_value(Source& src, KeywordId id) {
 // top level: { keyword value | `theme` block | `game` block }
 void read_top_level(Source& src, const std::string& dir, ConfigRole role) {
     for (;;) {
-        KeywordId id = read_keyword(src, top_level_keywords);
+        KeywordId id = read_keyword(src, top_level_table);
         if (role == ConfigRole::definitions && id != KW_NONE && id != KW_UNDEFINED &&
             id != KW_THEME && id != KW_GAME) {
             std::string_view word;
@@ -230,11 +232,10 @@ bool read_source(const std::string& path, const std::string& dir, Source src, Co
     return !failed;
 }
 
-bool read_file(const std::string& path, ConfigRole role, bool checked) {
-    if (refuse_nesting(path)) return true;
-    OpenFile file;
-    uint64_t size = 0;
-    const char* failure = open_regular_file(path, checked, file, size);
+// Reads the open file `path` of `size` bytes, or reports the failure that keeps it
+// from being read.
+bool read_open_file(const std::string& path, ConfigRole role, const OpenFile& file, uint64_t size,
+                    const char* failure) {
     if (!failure && !claim_lexed_bytes(size)) failure = MSG_TOO_MUCH_CONFIGURATION;
     if (failure) {
         report_error("%s: error: %s", path.c_str(), failure);
@@ -251,6 +252,14 @@ bool read_file(const std::string& path, ConfigRole role, bool checked) {
     return read_source(path, dir, std::move(src), role);
 }
 
+bool read_file(const std::string& path, ConfigRole role, bool checked) {
+    if (refuse_nesting(path)) return true;
+    OpenFile file;
+    uint64_t size = 0;
+    const char* failure = open_regular_file(path, checked, file, size);
+    return read_open_file(path, role, file, size, failure);
+}
+
 } // namespace
 
 bool read_config_file(const std::string& path, ConfigRole role) {
@@ -259,6 +268,25 @@ bool read_config_file(const std::string& path, ConfigRole role) {
 
 bool read_checked_config_file(const std::string& path, ConfigRole role) {
     return read_file(path, role, true);
+}
+
+PresentFile read_config_file_if_present(const std::string& path, ConfigRole role) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return PresentFile::absent;
+    if (!S_ISREG(info.st_mode)) {
+        read_config_file(path, role); // refused with its message, without an open
+        return PresentFile::refused;
+    }
+    // Opened without another look first; once open, refused if swapped meanwhile.
+    OpenFile file;
+    int error = 0;
+    file.fd = open_regular(path, O_RDONLY, error, info, true);
+    bool refused = error == NOT_REGULAR_FILE || error == EISDIR;
+    if (file.fd < 0 && !refused) return PresentFile::absent;
+    if (refuse_nesting(path)) return PresentFile::read;
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    read_open_file(path, role, file, size, file.fd < 0 ? open_error_text(error) : nullptr);
+    return PresentFile::read;
 }
 
 bool read_config_text(const std::string& path, std::string text, ConfigRole role) {

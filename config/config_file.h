@@ -66,6 +66,16 @@ bool read_config_file(const std::string& path, ConfigRole role = ConfigRole::con
 // after the open if it is not a regular file by then.
 bool read_checked_config_file(const std::string& path,
                               ConfigRole role = ConfigRole::configuration);
+// What read_config_file_if_present did.
+enum class PresentFile : uint8_t { absent, refused, read };
+// For a lookup by name: reads the file `path` if file_exists finds it. A regular file
+// that can be opened is read as read_config_file reads it (read); anything else that
+// is there and is no directory is refused with read_config_file's message (refused);
+// nothing is done when nothing is there, when it is a directory, or when the file
+// cannot be opened (absent). It looks at the file once and opens it once, where
+// file_exists, is_regular_file and read_config_file would look three times and open
+// it twice.
+PresentFile read_config_file_if_present(const std::string& path, ConfigRole role);
 // Reads text held in memory as if it were the file `path` (its directory included).
 bool read_config_text(const std::string& path, std::string text,
                       ConfigRole role = ConfigRole::configuration);

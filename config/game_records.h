@@ -77,6 +77,11 @@ struct PileRule {
     int16_t turn = 0;
     std::unique_ptr<PileRule> same_class;  // rules for moves from a pile of the same class
     std::unique_ptr<PileRule> valid_group; // building rule a moved group must follow
+
+    // Out of line (game_records.cpp): the release of the sub-rules, inlined level after
+    // level down their recursion, would be written out many times over wherever a
+    // rule is released.
+    ~PileRule();
 };
 
 // A rule of the given kind with the common defaults and those of its kind.

@@ -34,8 +34,7 @@ std::string running_program_dir() {
 }
 
 InstallPlaces built_places() {
-    return {QARN_BIN_DIR, QARN_SYSTEM_CONFIG, QARN_CONFIG_FROM_BIN, running_program_dir(),
-            std::nullopt};
+    return {QARN_BIN_DIR, QARN_SYSTEM_CONFIG, QARN_CONFIG_FROM_BIN, std::nullopt, std::nullopt};
 }
 
 } // namespace
@@ -101,7 +100,9 @@ std::string path_from(const std::string& dir, std::string_view relative) {
 }
 
 std::optional<std::string> system_config_path() {
-    std::string beside = config_beside(install_places.program_dir);
+    std::optional<std::string>& program_dir = install_places.program_dir;
+    if (!program_dir) program_dir = running_program_dir();
+    std::string beside = config_beside(*program_dir);
     if (!beside.empty() && file_exists(beside)) return beside;
     const std::string& path = install_places.system_config;
     if (path.empty() || !file_exists(path)) return std::nullopt;

@@ -21,7 +21,9 @@ struct InstallPlaces {
     // The system configuration from the program's directory ("../share/qarn/qarnrc"):
     // an installation moved to another prefix keeps them side by side.
     std::string config_from_bin;
-    std::string program_dir; // the running program's directory; empty when unknown
+    // The running program's directory, looked up when first needed (null until then);
+    // empty when unknown.
+    std::optional<std::string> program_dir;
     // The player's home when HOME is unset: unset, the password database's; tests
     // set it ("" for an account without one).
     std::optional<std::string> account_home;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
@@ -53,8 +54,16 @@ int read_char_refill(Source& src) {
 
 namespace {
 
+// The bytes that may go on a word: letters, digits and underscores.
+constexpr std::array<bool, 256> word_bytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[static_cast<size_t>(c)] = is_letter(c) || is_digit(c) || c == '_';
+    return bytes;
+}();
+
 bool is_word_char(unsigned char c) {
-    return is_letter(c) || is_digit(c) || c == '_';
+    return word_bytes[c];
 }
 
 // Consumes the bytes from the reading position on, up to the end of the window, that
@@ -78,7 +87,7 @@ std::string_view take_run(Source& src, Keep keep) {
 // A word that lies in the window together with the byte after it: consumed as
 // read_word consumes it (that byte read and pushed back) and returned as a view into
 // the window, which stays valid until the next read. Otherwise nothing is consumed.
-bool word_in_window(Source& src, std::string_view& word) {
+[[gnu::always_inline]] inline bool word_in_window(Source& src, std::string_view& word) {
     size_t at = src.pos - src.window_start;
     const std::string& bytes = src.bytes;
     if (at >= bytes.size() || !is_letter(static_cast<unsigned char>(bytes[at]))) return false;
@@ -118,9 +127,8 @@ size_t skip_spaces(const char* bytes, size_t at, size_t size) {
     return at;
 }
 
-} // namespace
-
-void skip_blank_run(Source& src) {
+// Any run of blanks and comments, across windows.
+[[gnu::noinline]] void skip_blanks_and_comments(Source& src) {
     ReaderState& r = reader_state;
     bool in_comment = false;
     for (;;) {
@@ -177,6 +185,37 @@ void skip_blank_run(Source& src) {
         unread_char(c, src);
         return;
     }
+}
+
+} // namespace
+
+void skip_blank_run(Source& src) {
+    // The usual run, taken here: the spaces before a line feed, the line feed and the
+    // indentation of the next line, then a byte of a token, all in the window.
+    const size_t at = src.pos - src.window_start;
+    const size_t size = src.bytes.size();
+    const char* bytes = src.bytes.data();
+    if (at < size) {
+        size_t end = skip_spaces(bytes, at, size);
+        size_t line_feed = size;
+        if (end < size && bytes[end] == '\n') {
+            line_feed = end;
+            end = skip_spaces(bytes, end + 1, size);
+        }
+        if (end < size && !is_blank(static_cast<unsigned char>(bytes[end])) && bytes[end] != '#') {
+            ReaderState& r = reader_state;
+            if (line_feed < size) {
+                r.column_before_newline = r.column + static_cast<int>(line_feed - at);
+                r.column = static_cast<int>(end - line_feed);
+                ++r.line;
+            } else {
+                r.column += static_cast<int>(end - at);
+            }
+            src.pos = src.window_start + end;
+            return;
+        }
+    }
+    skip_blanks_and_comments(src);
 }
 
 std::optional<std::string> read_word(Source& src) {
@@ -270,8 +309,25 @@ std::string_view read_value_view(Source& src, std::string& storage) {
     return storage;
 }
 
+namespace {
+
+// Stores text into a string field, in the room the field has when it has one.
+void store(std::optional<std::string>& field, std::string_view text) {
+    if (field)
+        field->assign(text);
+    else
+        field.emplace(text);
+}
+
+} // namespace
+
 void replace_string(std::optional<std::string>& field, Source& src) {
-    field = read_value(src);
+    std::string storage;
+    std::string_view value = read_value_view(src, storage);
+    if (value.data() == storage.data())
+        field = std::move(storage);
+    else
+        store(field, value);
 }
 
 namespace {
@@ -324,18 +380,20 @@ int16_t read_int(Source& src) {
     return signed_value(value, negative);
 }
 
-int16_t read_offset(Source& src, int16_t k) {
-    int16_t a = read_int(src);
+Offset read_offset_parts(Source& src) {
+    Offset offset{read_int(src), 0};
     int c = read_char(src);
     if (c != '+') {
         unread_char(c, src);
-        return a;
+        return offset;
     }
-    int16_t b = read_int(src);
-    if (b == 0) b = 1;
-    // Unsigned 32-bit product: two uint16_t would promote to int and overflow.
-    uint32_t step = static_cast<uint32_t>(static_cast<uint16_t>(b)) * static_cast<uint16_t>(k);
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + step));
+    offset.step = read_int(src);
+    if (offset.step == 0) offset.step = 1;
+    return offset;
+}
+
+int16_t read_offset(Source& src, int16_t k) {
+    return read_offset_parts(src).at(k);
 }
 
 int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
@@ -343,7 +401,11 @@ int16_t read_int_or_word(Source& src, std::optional<std::string>& name) {
     int c = read_char(src);
     unread_char(c, src);
     if (is_digit(c) || c == '-') return read_int(src);
-    name = read_word(src);
+    std::string_view word;
+    if (word_in_window(src, word))
+        store(name, word);
+    else
+        name = read_word(src);
     return -1;
 }
 
@@ -362,29 +424,45 @@ uint64_t word_prefix_in(std::string_view word, size_t available) {
     return word_prefix(word);
 }
 
+// A word that is no keyword of the table, reported.
+[[gnu::noinline, gnu::cold]] KeywordId undefined_keyword(std::string_view word) {
+    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
+    return KW_UNDEFINED;
+}
+
+// The id of the keyword that a word read is, or KW_UNDEFINED, reported; `available`
+// bytes can be read from the word's start.
+[[gnu::always_inline]] inline KeywordId keyword_id(std::string_view word, size_t available,
+                                                   const KeywordTable& table) {
+    // The first eight bytes and the length rule out the other keywords at once.
+    const Keyword* keyword = table.candidate(word_prefix_in(word, available), word.size());
+    if (keyword && (word.size() <= 8 || keyword->text.substr(8) == word.substr(8)))
+        return keyword->id;
+    return undefined_keyword(word);
+}
+
+// read_keyword for a word that does not lie in the window with the byte after it.
+[[gnu::noinline]] KeywordId read_keyword_slowly(Source& src, const KeywordTable& table) {
+    std::optional<std::string> word = read_word(src);
+    return word ? keyword_id(*word, 0, table) : KW_NONE;
+}
+
 } // namespace
 
-KeywordId read_keyword(Source& src, KeywordTable table) {
+KeywordId read_keyword(Source& src, const KeywordTable& table) {
     skip_blank(src);
     // Most words are matched where they lie in the window, without a string of their own.
     std::string_view word;
-    std::optional<std::string> read;
-    size_t available = 0;
-    if (word_in_window(src, word)) {
-        available = static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data());
-    } else {
-        read = read_word(src);
-        if (!read) return KW_NONE;
-        word = *read;
+    if (!word_in_window(src, word)) {
+        // A byte that is no letter (nor a blank, after skip_blank), read and pushed back
+        // by read_word, which leaves the reader state as it was.
+        size_t at = src.pos - src.window_start;
+        if (at < src.bytes.size() && !is_letter(static_cast<unsigned char>(src.bytes[at])))
+            return KW_NONE;
+        return read_keyword_slowly(src, table);
     }
-    // The first eight bytes and the length rule out the other keywords at once.
-    const uint64_t prefix = word_prefix_in(word, available);
-    for (const Keyword& keyword : table)
-        if (keyword.prefix == prefix && keyword.text.size() == word.size() &&
-            (word.size() <= 8 || keyword.text.substr(8) == word.substr(8)))
-            return keyword.id;
-    report_error("undefined keyword: %.*s", static_cast<int>(word.size()), word.data());
-    return KW_UNDEFINED;
+    return keyword_id(word, static_cast<size_t>(src.bytes.data() + src.bytes.size() - word.data()),
+                      table);
 }
 
 bool expect_char(int c, Source& src) {
@@ -419,6 +497,13 @@ bool claim_lexed_bytes(uint64_t count) {
     if (count > MAX_LEXED_BYTES - lex_budget.lexed) return false;
     lex_budget.lexed += count;
     return true;
+}
+
+void resume_at(Source& src, const SourcePosition& position, int column_before_newline) {
+    src.pos = static_cast<size_t>(position.offset);
+    reader_state.line = position.line;
+    reader_state.column = position.column;
+    reader_state.column_before_newline = column_before_newline;
 }
 
 bool restore_position(Source& src, const SourcePosition& position) {

@@ -5,6 +5,7 @@
 // reader returns belongs to the caller.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -156,7 +157,52 @@ struct Keyword {
         : text(keyword), id(keyword_id), prefix(word_prefix(keyword)) {}
 };
 
-using KeywordTable = std::span<const Keyword>;
+// A table of keywords with an index that finds a word's only candidate at once: each
+// keyword has a slot of its own, picked by a hash of its first eight bytes and its
+// length with a multiplier chosen, when the table is made, to keep them apart. A
+// table that no multiplier keeps apart is searched from its start.
+struct KeywordTable {
+    static constexpr unsigned SLOT_BITS = 6;
+    std::span<const Keyword> keywords;
+    uint64_t multiplier = 0;                             // 0: no index
+    std::array<uint8_t, size_t{1} << SLOT_BITS> slots{}; // 1 + the index of its keyword, or 0
+
+    template <size_t N> constexpr KeywordTable(const Keyword (&table)[N]) : keywords(table) {
+        uint64_t candidate = 0x9E3779B97F4A7C15;
+        for (int attempt = 0; N < slots.size() && attempt < 4096; ++attempt) {
+            candidate = candidate * 6364136223846793005u + 1442695040888963407u;
+            multiplier = candidate | 1;
+            slots.fill(0);
+            size_t placed = 0;
+            for (; placed < N; ++placed) {
+                uint8_t& slot = slots[slot_of(table[placed].prefix, table[placed].text.size())];
+                if (slot != 0) break;
+                slot = static_cast<uint8_t>(placed + 1);
+            }
+            if (placed == N) return;
+        }
+        multiplier = 0;
+    }
+
+    constexpr size_t slot_of(uint64_t prefix, size_t size) const {
+        return static_cast<size_t>(((prefix ^ (size * 0xC2B2AE3D27D4EB4Fu)) * multiplier) >>
+                                   (64 - SLOT_BITS));
+    }
+
+    // The keyword whose first eight bytes and length these are, if there is one; its
+    // bytes after the eighth are still to be compared.
+    const Keyword* candidate(uint64_t prefix, size_t size) const {
+        if (multiplier == 0) {
+            for (const Keyword& keyword : keywords)
+                if (keyword.prefix == prefix && keyword.text.size() == size) return &keyword;
+            return nullptr;
+        }
+        uint8_t slot = slots[slot_of(prefix, size)];
+        if (slot == 0) return nullptr;
+        const Keyword& keyword = keywords[slot - 1u];
+        return keyword.prefix == prefix && keyword.text.size() == size ? &keyword : nullptr;
+    }
+};
 
 // The next byte, or END_OF_FILE. Inline for the bytes already in the window; at its
 // end, read_char_refill reads the next window (or finds the end of the file).
@@ -217,11 +263,25 @@ std::string_view read_value_view(Source& src, std::string& storage);
 void replace_string(std::optional<std::string>& field, Source& src);
 // Blanks and comments, then an optionally negative integer; 0 when no digit follows.
 int16_t read_int(Source& src);
-// An integer a, optionally followed directly by '+' and an integer b: a + b * k.
+// An offset as read: base, and the step that each repeat index adds to it (0 when no
+// '+' followed the first number). at(k) wraps as 16-bit arithmetic does.
+struct Offset {
+    int16_t base = 0;
+    int16_t step = 0;
+    int16_t at(int16_t k) const {
+        // Unsigned 32-bit product: two uint16_t would promote to int and overflow.
+        uint32_t moved =
+            static_cast<uint32_t>(static_cast<uint16_t>(step)) * static_cast<uint16_t>(k);
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(base) + moved));
+    }
+};
+// An integer a, optionally followed directly by '+' and an integer b (b 0 counts as 1).
+Offset read_offset_parts(Source& src);
+// read_offset_parts at the repeat index k: a + b * k.
 int16_t read_offset(Source& src, int16_t k);
 // An integer, or a word stored into name (then -1 is returned).
 int16_t read_int_or_word(Source& src, std::optional<std::string>& name);
-KeywordId read_keyword(Source& src, KeywordTable table);
+KeywordId read_keyword(Source& src, const KeywordTable& table);
 bool expect_char(int c, Source& src);
 // Sets the error flag and prints "file:line:column: error: " and the message.
 void report_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -230,6 +290,9 @@ SourcePosition save_position(const Source& src);
 // below. False, with the position unchanged and the refusal reported once, when the
 // budget is spent.
 bool restore_position(Source& src, const SourcePosition& position);
+// Moves to a position where reading has been before, with the column that its last
+// line feed left, as if everything up to it had been read again; nothing is claimed.
+void resume_at(Source& src, const SourcePosition& position, int column_before_newline);
 
 // What the configuration of one run may lex in all: every byte of every file read,
 // and every byte that a repeat reads once more. Far beyond any real configuration,

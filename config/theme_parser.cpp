@@ -47,6 +47,8 @@ constexpr Keyword theme_keywords[] = {
     {"rank", KW_RANK},
     {"utf8", KW_UTF8},
 };
+constexpr KeywordTable theme_table{theme_keywords};
+static_assert(theme_table.multiplier != 0, "every keyword has a slot of its own");
 
 constexpr Keyword face_keywords[] = {
     {"top", KW_TOP},
@@ -58,6 +60,8 @@ constexpr Keyword face_keywords[] = {
     {"right_padding", KW_RIGHT_PADDING},
     {"text", KW_TEXT},
 };
+constexpr KeywordTable face_table{face_keywords};
+static_assert(face_table.multiplier != 0, "every keyword has a slot of its own");
 
 constexpr Keyword text_keywords[] = {
     {"x", KW_X},
@@ -65,6 +69,8 @@ constexpr Keyword text_keywords[] = {
     {"align", KW_ALIGN},
     {"format", KW_FORMAT},
 };
+constexpr KeywordTable text_table{text_keywords};
+static_assert(text_table.multiplier != 0, "every keyword has a slot of its own");
 
 struct FormatWord {
     std::string_view word;
@@ -79,7 +85,8 @@ constexpr FormatWord format_words[] = {
 };
 
 TextFormat parse_text_format(Source& src) {
-    std::string v = read_value(src);
+    std::string storage;
+    std::string_view v = read_value_view(src, storage);
     for (const FormatWord& w : format_words)
         if (w.word == v) return w.format;
     return TextFormat::none;
@@ -136,12 +143,14 @@ FaceText parse_face_text(Source& src) {
     skip_blank(src);
     expect_char('{', src);
     for (;;) {
-        switch (read_keyword(src, text_keywords)) {
+        switch (read_keyword(src, text_table)) {
         case KW_X: e.x = read_int(src); break;
         case KW_Y: e.y = read_int(src); break;
-        case KW_ALIGN:
-            e.align = read_value(src) == "right" ? TextAlign::right : TextAlign::left;
+        case KW_ALIGN: {
+            std::string storage;
+            e.align = read_value_view(src, storage) == "right" ? TextAlign::right : TextAlign::left;
             break;
+        }
         case KW_FORMAT: e.format = parse_text_format(src); break;
         case KW_NONE:
             skip_blank(src);
@@ -158,7 +167,7 @@ CardFace parse_card_face(Source& src) {
     skip_blank(src);
     expect_char('{', src);
     for (;;) {
-        switch (read_keyword(src, face_keywords)) {
+        switch (read_keyword(src, face_table)) {
         case KW_TOP: replace_string(f.top, src); break;
         case KW_MIDDLE: replace_string(f.middle, src); break;
         case KW_BOTTOM: replace_string(f.bottom, src); break;
@@ -168,6 +177,7 @@ CardFace parse_card_face(Source& src) {
         case KW_RIGHT_PADDING: f.right_padding = read_int(src); break;
         case KW_TEXT: {
             FaceText text = parse_face_text(src);
+            if (f.texts.empty()) f.texts.reserve(4); // room for what a face usually has
             if (f.texts.size() < MAX_FACE_TEXTS)
                 f.texts.insert(f.texts.begin(), text);
             else
@@ -192,7 +202,7 @@ void parse_theme(Source& src) {
     skip_blank(src);
     expect_char('{', src);
     for (;;) {
-        switch (read_keyword(src, theme_keywords)) {
+        switch (read_keyword(src, theme_table)) {
         case KW_NAME: replace_string(t->name, src); break;
         case KW_TITLE: replace_string(t->title, src); break;
         case KW_HEART: replace_string(t->heart, src); break;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "screen/cp437.h"
@@ -72,13 +73,26 @@ bool locale_is_utf8() {
     return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
 }
 
+// A file for the held output, gone from the start: one in memory where the system
+// makes them (no file system to write an inode to), else a temporary file.
+std::FILE* held_output_file() {
+#ifdef MFD_CLOEXEC
+    int fd = memfd_create("qarn-output", MFD_CLOEXEC);
+    if (fd >= 0) {
+        if (std::FILE* file = fdopen(fd, "w+")) return file;
+        close(fd);
+    }
+#endif
+    return std::tmpfile();
+}
+
 // Points standard output at a temporary file; false (and nothing changed) when
 // that cannot be done.
 bool hold_standard_output() {
     std::fflush(stdout);
     int terminal_fd = dup(STDOUT_FILENO);
     std::FILE* out = terminal_fd >= 0 ? fdopen(terminal_fd, "w") : nullptr;
-    std::FILE* held = out ? std::tmpfile() : nullptr;
+    std::FILE* held = out ? held_output_file() : nullptr;
     if (!held || dup2(fileno(held), STDOUT_FILENO) < 0) {
         if (held) std::fclose(held);
         if (out)

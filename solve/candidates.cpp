@@ -529,13 +529,27 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
             out.push_back({step, d, c});
         }
     };
-    // The stock's cards from its top, the redeal, then the waste's from its bottom.
+    // The cards in the order they are dealt: the waste's from its bottom, then the
+    // stock's from its top. Each deal brings the last card it deals to the waste's top;
+    // a redeal leaves the waste empty.
+    static thread_local std::vector<const Card*> order;
+    order.clear();
+    for (const Card* c = piles[waste]->cards->next; c; c = c->next)
+        order.push_back(c);
+    size_t dealt = order.size();
     const Pile* from = piles[stock];
-    for (const Card* c = last_card(from->cards); c != from->cards && step < steps; c = c->prev)
-        offer(c);
-    step++;
-    for (const Card* c = piles[waste]->cards->next; c && step < steps; c = c->next)
-        offer(c);
+    for (const Card* c = last_card(from->cards); c != from->cards; c = c->prev)
+        order.push_back(c);
+    auto turn = static_cast<size_t>(std::max<int16_t>(from->rule->turn, 1));
+    while (step < steps) {
+        if (dealt == order.size()) {
+            dealt = 0;
+            step++;
+        } else {
+            dealt = std::min(dealt + turn, order.size());
+            offer(order[dealt - 1]);
+        }
+    }
     return true;
 }
 

@@ -144,7 +144,8 @@ struct PassMove {
 };
 
 // The moves off the waste at every one of the `steps` steps of a cycling stock's pass,
-// in the pass's order, found from the position the pass starts from without dealing:
+// each step a deal of as many cards as the stock's rule turns or a redeal, in the
+// pass's order, found from the position the pass starts from without dealing:
 // no other pile changes on the way. False where the waste's cards must be dealt to be
 // judged: where it offers cards below its top or takes cards from other piles than
 // the stock. `tops` holds the position's top cards. With `only`, the moves onto that

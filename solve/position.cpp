@@ -67,23 +67,37 @@ uint64_t pile_hash(const Pile* pile, bool top_only, const Card* end = nullptr,
     return pile_end(pile, h);
 }
 
+// True when a waste of k of the cycling stock's n cards, dealt `turn` at a time, is on
+// the stock's round: a multiple of `turn` cards, or all of them.
+bool on_round(int k, int n, int turn) {
+    return k % turn == 0 || k == n;
+}
+
 // The cards of a cycling stock and its waste in the order they are dealt: the
 // waste from its bottom, then the stock from its top. Where the pass has reached
-// does not count. `skip` is a card left out, and with `above` the waste's cards
-// above it as well.
-uint64_t cycle_hash(const Pile* stock, const Pile* waste, const Card* skip = nullptr,
+// does not count, unless it is off the round. `skip` is a card left out, and with
+// `above` the waste's cards above it as well; the waste then holds the cards before
+// it.
+uint64_t cycle_hash(const Pile* stock, const Pile* waste, int turn, const Card* skip = nullptr,
                     bool above = false) {
     uint64_t h = 0x51afd7ed558ccd1fULL;
-    auto add = [&h](const Card* c) {
+    int n = 0, k = -1; // the cards added, and those before `skip`
+    auto add = [&h, &n](const Card* c) {
         h = (h ^ (uint64_t{c->suit} << 8 | c->rank)) * 0x100000001b3ULL;
         h = (h << 7) | (h >> 57);
+        n++;
     };
     for (const Card* c = waste->cards->next; c; c = c->next) {
+        if (c == skip) k = n;
         if (c == skip && above) break;
         if (c != skip) add(c);
     }
-    for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev)
+    if (k < 0 && !skip) k = n;
+    for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev) {
+        if (c == skip) k = n;
         if (c != skip) add(c);
+    }
+    if (turn > 1 && k >= 0 && !on_round(k, n, turn)) h ^= mix(static_cast<uint64_t>(k) + 1);
     return mix(h);
 }
 
@@ -96,8 +110,8 @@ bool takes_every_dealt_card(const Pile* waste, const Pile* stock) {
            rule.next_rank == RankRule::any;
 }
 
-// Finds the stock that cycles, if the table has one: the only stock, dealing one
-// card at a time to the only waste, with no limit on redeals.
+// Finds the stock that cycles, if the table has one: the only stock, dealing to the
+// only waste, with no limit on redeals.
 void find_cycle(PositionKey& key) {
     int stock = -1, waste = -1, stocks = 0, wastes = 0;
     for (size_t i = 0; i < key.piles.size(); i++) {
@@ -107,10 +121,11 @@ void find_cycle(PositionKey& key) {
     }
     if (stocks != 1 || wastes != 1) return;
     const PileRule& rule = *key.piles[stock]->rule;
-    if (rule.to != PileKind::waste || rule.turn != 1 || rule.redeal >= 0) return;
+    if (rule.to != PileKind::waste || rule.turn < 1 || rule.redeal >= 0) return;
     if (!takes_every_dealt_card(key.piles[waste], key.piles[stock])) return;
     key.cycle_stock = stock;
     key.cycle_waste = waste;
+    key.cycle_turn = rule.turn;
 }
 
 } // namespace
@@ -183,7 +198,7 @@ uint32_t slot_of(const PositionKey& key, uint32_t i) {
 
 uint64_t hash_slot(const PositionKey& key, uint32_t slot) {
     if (static_cast<int>(slot) == key.cycle_stock && key.cycle_waste >= 0)
-        return cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste]);
+        return cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste], key.cycle_turn);
     return pile_hash(key.piles[slot], key.top_only[slot]);
 }
 
@@ -205,6 +220,14 @@ bool counted(const PositionKey& key, uint32_t i) {
 }
 
 } // namespace
+
+int cycle_steps(const PositionKey& key) {
+    if (key.cycle_stock < 0) return 0;
+    int n = cycle_cards(key), t = key.cycle_turn;
+    int k = count_cards(key.piles[key.cycle_waste]->cards) - 1;
+    int round = (n + t - 1) / t;
+    return on_round(k, n, t) ? round : (n - k + t - 1) / t + round;
+}
 
 uint64_t position_hash(PositionKey& key) {
     uint64_t total = 0;
@@ -267,7 +290,8 @@ uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Ca
     uint64_t from;
     if (cycle && static_cast<int>(ss) == key.cycle_stock) {
         if (static_cast<int>(s) == key.cycle_stock && !pass_card) return 0;
-        from = cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste], card, !pass_card);
+        from = cycle_hash(key.piles[key.cycle_stock], key.piles[key.cycle_waste], key.cycle_turn,
+                          card, !pass_card);
     } else {
         from = pile_hash(key.piles[ss], key.top_only[ss], card);
     }

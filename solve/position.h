@@ -2,9 +2,12 @@
 // cards and of the redeal counts that still limit a stock. Piles whose rules make
 // them interchangeable hash as a set, in any order; piles whose order the engine
 // uses (the piles a stock deals to, the waste a redeal takes, the stocks) never do.
-// A stock that deals one card at a time to a single waste and may be redealt without
-// limit cycles: dealing and redealing alone lead from each way of splitting its cards
-// between stock and waste to every other, so those positions hash alike.
+// A stock that deals to a single waste and may be redealt without limit cycles: dealing
+// and redealing alone lead from each point of its round to every other, so those
+// positions hash alike. Dealt one card at a time, every way of splitting its cards
+// between stock and waste is on the round; dealt n at a time, the round holds the
+// wastes of a multiple of n cards and the empty stock, and a waste that playing from
+// it left off the round (it leads onto the round but not back) counts its size.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@ struct PositionKey {
     std::vector<uint64_t> running;
     int cycle_stock = -1;         // the cycling stock and its waste, or -1
     int cycle_waste = -1;
+    int cycle_turn = 1; // the cards it deals at a time
 };
 
 // The cards a cycling stock and its waste hold together.
@@ -37,6 +41,11 @@ inline int cycle_cards(const PositionKey& key) {
     return count_cards(key.piles[key.cycle_stock]->cards) +
            count_cards(key.piles[key.cycle_waste]->cards) - 2;
 }
+
+// The stock steps (deals and redeals) that lead from the cycling stock's present
+// point through every other point it can reach, each met once: the rest of its way to
+// the round, then once round it.
+int cycle_steps(const PositionKey& key);
 
 // Finds the interchangeable piles of a table (they depend on the rules only).
 PositionKey make_position_key(const Pile* table);

@@ -503,8 +503,11 @@ Expand expand(Search& s) {
     Candidate home;
     bool forced = safe_home_move(s.safe, s.piles, home);
     // A move may have taken the last place another card could go: a position that can
-    // never be won is not expanded. Turning a card up or dealing takes no place.
-    if (s.locks && parent != 0 && s.nodes[parent].action.kind == ActionKind::move &&
+    // never be won is not expanded. Turning a card up takes no place, and neither does
+    // dealing, but onto a waste that is a stack: there the dealt card covers the top.
+    ActionKind last = s.nodes[parent].action.kind;
+    if (s.locks && parent != 0 &&
+        (last == ActionKind::move || (last == ActionKind::deal && s.locks->stacked >= 0)) &&
         is_locked(*s.locks, s.safe, s.piles))
         return Expand::done;
     if (forced) {
@@ -518,7 +521,7 @@ Expand expand(Search& s) {
     // A dead card sent home is the only move tried, so it never waits.
     Expand e = try_candidates(s, candidates, parent, 0, forced);
     if (e != Expand::done || forced || s.key.cycle_stock < 0) return e;
-    auto pass = static_cast<uint16_t>(cycle_cards(s.key));
+    auto pass = static_cast<uint16_t>(cycle_steps(s.key));
     auto stock = static_cast<uint32_t>(s.key.cycle_stock);
     auto waste = static_cast<uint32_t>(s.key.cycle_waste);
     static thread_local std::vector<PassMove> pass_list;
@@ -589,7 +592,9 @@ constexpr Attempt ATTEMPTS[] = {
 // only the last search holds them back on the foundations too. There the focused
 // searches, tried first, win many deals sooner. Klondike seeds 1-2000 at 10 s each:
 // 74 to 80 left undecided over runs, against 132 with the plain orders and the
-// tableau alone.
+// tableau alone. Where the stock deals three cards at a time no card waits, and the
+// focused searches still gain: Klondike dealt three at a time, seeds 1-100 at 5 s,
+// 89 to 90 decided against 81 with the plain orders.
 constexpr Attempt ATTEMPTS_WAITING[] = {
     {PLAIN, 800000, Waits::never, Focus::no_shifts},
     {THIRD, 50000, Waits::never},
@@ -686,7 +691,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     // Where cards from the waste may wait for their use, the cards that wait on each
     // pile: any card on the tableau, on a foundation one that another may follow.
     std::vector<char> delayed;
-    if (key.cycle_stock >= 0)
+    // Dealt several at a time, a card taken off the waste changes which of the others
+    // the stock's round brings to its top: none could be sure to wait.
+    if (key.cycle_stock >= 0 && key.cycle_turn == 1)
         delayed = delayed_placements(piles, moves, static_cast<uint32_t>(key.cycle_waste));
     static const std::vector<uint64_t> none;
     std::vector<uint64_t> everywhere, on_tableau;
@@ -703,7 +710,15 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     std::span<const Attempt> attempts(ATTEMPTS);
-    if (!delayed.empty()) attempts = ATTEMPTS_WAITING;
+    // Where one deck is dealt with cards face down and the stock is dealt once to a
+    // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
+    // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
+    // 96 decided against 98), and so they do in games of two decks.
+    bool face_down = false;
+    for (const Pile* p : piles)
+        for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
+            face_down = face_down || !c->face_up;
+    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) attempts = ATTEMPTS_WAITING;
     for (const Attempt& attempt : attempts) {
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;
@@ -734,7 +749,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  pass_counts,
                  // A search stopped at a number of positions gains less time than the
                  // test costs; one of every position saves far more than it costs.
-                 attempt.positions == 0 ? &locks : nullptr,
+                 // Where the waste is a stack, the test finds many positions that can
+                 // never be won soon enough to pay in the short searches too.
+                 attempt.positions == 0 || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
                  false};

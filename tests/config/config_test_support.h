@@ -11,6 +11,7 @@
 
 #include "config/catalogue.h"
 #include "config/config_file.h"
+#include "config/game_parser.h"
 #include "config/lexer.h"
 
 namespace qarn::testing_support {
@@ -21,6 +22,7 @@ inline void reset_config_state() {
     reset_config_variables();
     reset_catalogues();
     reset_lex_budget();
+    reset_repeat_reading();
 }
 
 // Text to lex as the file `file_name`, from a fresh reader state.

@@ -128,6 +128,11 @@ TEST_F(Catalogue, DirectoryIsReadInByteOrderOfRegularFilesOnly) {
     dir.write("games/a", marker("a"));
     dir.write("games/C", marker("C"));
     dir.write("games/\xc3\xa9t\xc3\xa9", marker("ete"));
+    // Names alike in their first eight bytes, and names that begin others.
+    dir.write("games/long_name_2", marker("L2"));
+    dir.write("games/long_name_10", marker("L10"));
+    dir.write("games/long_name", marker("L9"));
+    dir.write("games/long_nam", marker("L8"));
     dir.write("games/.hidden", marker("hidden"));
     dir.write("games/sub/inner", marker("inner"));
     dir.write("outside.cfg", marker("outside"));
@@ -140,7 +145,7 @@ TEST_F(Catalogue, DirectoryIsReadInByteOrderOfRegularFilesOnly) {
     load_directory(games);
     load_directory(dir.at("no such directory"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(read_order(), "C a b outside ete");
+    EXPECT_EQ(read_order(), "C a b outside L8 L9 L10 L2 ete");
 }
 
 TEST_F(Catalogue, LoadAllReadsDirectoriesNewestFirstAndOnlyOnce) {

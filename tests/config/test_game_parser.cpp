@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config_test_support.h"
+#include "support/game_text.h"
 
-#include <sstream>
 #include <string>
 
 #include "config/catalogue.h"
@@ -14,21 +14,11 @@
 namespace qarn {
 namespace {
 
+using testing_support::describe;
 using testing_support::rest;
 
 Source make_source(std::string text) {
     return testing_support::make_source(std::move(text), "game.cfg");
-}
-
-// Every stored field of a rule but its sub-rules, in field order.
-std::string describe(const PileRule& r) {
-    std::ostringstream out;
-    out << "kind " << int(r.kind) << " x " << r.x << " y " << r.y << " deal " << r.deal
-        << " redeal " << r.redeal << " hide " << r.hide << " first " << int(r.first_suit) << "/"
-        << int(r.first_rank) << " next " << int(r.next_suit) << "/" << int(r.next_rank) << " group "
-        << int(r.move_group) << " from " << int(r.from) << " to " << int(r.to) << " win "
-        << int(r.win_rank) << " class " << r.pile_class << " turn " << r.turn;
-    return out.str();
 }
 
 // One game body read from text, with what it printed.

@@ -139,6 +139,53 @@ TEST(Lexer, KeywordsMatchExactlyAndReportTheRest) {
     EXPECT_TRUE(reader_state.error);
 }
 
+// Keywords that share their first eight bytes, that are the start of another, or are
+// one letter long, found through the table's index; words near them are not.
+TEST(Lexer, KeywordIndexFindsEveryKeywordAndNothingElse) {
+    static constexpr Keyword keywords[] = {
+        {"default_game", KW_DEFAULT_GAME},
+        {"default_theme", KW_DEFAULT_THEME},
+        {"scores", KW_SCORES},
+        {"scores_file", KW_SCORES_FILE},
+        {"keep_vertical_position", KW_KEEP_VERTICAL_POSITION},
+        {"x", KW_X},
+        {"x_spacing", KW_X_SPACING},
+        {"x_margin", KW_X_MARGIN},
+        {"left_padding", KW_LEFT_PADDING},
+        {"right_padding", KW_RIGHT_PADDING},
+        {"utf8", KW_UTF8},
+    };
+    static constexpr KeywordTable table{keywords};
+    static_assert(table.multiplier != 0);
+    std::string text;
+    for (const Keyword& k : keywords)
+        text += std::string(k.text) + "\n";
+    const char* near[] = {"default_gam",
+                          "default_games",
+                          "default_gamf",
+                          "default_",
+                          "scores_filf",
+                          "scoresx",
+                          "X",
+                          "xx",
+                          "keep_vertical_positioN",
+                          "utf9",
+                          "y"};
+    for (const char* other : near)
+        text += std::string(other) + "\n";
+    testing::internal::CaptureStdout();
+    Source src = make_source(text);
+    for (const Keyword& k : keywords)
+        EXPECT_EQ(read_keyword(src, table), k.id) << k.text;
+    for (const char* other : near)
+        EXPECT_EQ(read_keyword(src, table), KW_UNDEFINED) << other;
+    EXPECT_EQ(read_keyword(src, table), KW_NONE);
+    std::string messages = testing::internal::GetCapturedStdout();
+    for (const char* other : near)
+        EXPECT_NE(messages.find(std::string("undefined keyword: ") + other + "\n"),
+                  std::string::npos);
+}
+
 TEST(Lexer, ExpectCharConsumesWhatItLooksAt) {
     testing::internal::CaptureStdout();
     Source src = make_source("{x");

@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "config/catalogue.h"
 #include "config/config_file.h"
+#include "config/game_parser.h"
 #include "config/lexer.h"
 #include "engine/engine_state.h"
 #include "screen/terminal.h"
@@ -22,6 +24,7 @@ void reset_all_state() {
     reset_config_variables();
     reset_catalogues();
     reset_lex_budget();
+    reset_repeat_reading();
     clear_history();
     reset_engine_state();
     reset_view_state();
@@ -30,6 +33,26 @@ void reset_all_state() {
 
 void silence_stdout() {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+}
+
+std::string captured_stdout(const std::function<void()>& run) {
+    static const int file = [] {
+        int fd = memfd_create("qarn-fuzz-stdout", MFD_CLOEXEC);
+        if (fd < 0) std::abort();
+        return fd;
+    }();
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    if (saved < 0 || ftruncate(file, 0) != 0 || lseek(file, 0, SEEK_SET) != 0 ||
+        dup2(file, STDOUT_FILENO) < 0)
+        std::abort();
+    run();
+    std::fflush(stdout);
+    if (dup2(saved, STDOUT_FILENO) < 0) std::abort();
+    close(saved);
+    std::string text(static_cast<size_t>(lseek(file, 0, SEEK_END)), '\0');
+    if (pread(file, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();
+    return text;
 }
 
 std::vector<std::string> split_parts(std::string_view input, size_t max_parts) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ void reset_all_state();
 
 // Sends standard output (where configuration errors go) to /dev/null.
 void silence_stdout();
+
+// Runs `run` with standard output sent to a file of its own, and returns what it got.
+std::string captured_stdout(const std::function<void()>& run);
 
 // The input cut at every line "%%" (the separator is dropped).
 std::vector<std::string> split_parts(std::string_view input, size_t max_parts);

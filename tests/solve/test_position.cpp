@@ -62,6 +62,45 @@ TEST_F(SolveTest, HashFollowsCardsAndFacesButNotTheOrderOfInterchangeablePiles) 
     clear_history();
 }
 
+TEST_F(SolveTest, StockDealtThreeAtATimeHashesAlikeOnItsRoundAndBySizeOffIt) {
+    SolveDeal deal(game("twothree"), 1);
+    PositionKey key = make_position_key(deal.table);
+    ASSERT_GE(key.cycle_stock, 0);
+    Pile* stock = table_piles(deal.table)[key.cycle_stock];
+    Pile* waste = table_piles(deal.table)[key.cycle_waste];
+    ASSERT_EQ(count_cards(stock->cards) - 1, 14);
+    auto deal_three = [&] { ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table)); };
+    // The round: 0, 3, ..., 12 and 14 cards in the waste, five steps each way round.
+    uint64_t round = position_hash(key);
+    EXPECT_EQ(cycle_steps(key), 5);
+    for (int i = 0; i < 5; i++) {
+        deal_three();
+        EXPECT_EQ(position_hash(key), round);
+        EXPECT_EQ(cycle_steps(key), 5);
+    }
+    ASSERT_TRUE(redeal_stock(stock, deal.table));
+    EXPECT_EQ(position_hash(key), round);
+    // A card taken off a waste of three leaves two, off the round: two and five cards
+    // in the waste are other positions, and the stock empty is on the round again.
+    deal_three();
+    Card* taken = unlink_card(last_card(waste->cards));
+    uint64_t two = position_hash(key);
+    EXPECT_EQ(cycle_steps(key), 4 + 5); // 5, 8, 11 and 13 cards, then round
+    deal_three();
+    uint64_t five = position_hash(key);
+    EXPECT_NE(two, five);
+    while (!pile_empty(stock))
+        deal_three();
+    uint64_t emptied = position_hash(key);
+    EXPECT_NE(emptied, two);
+    EXPECT_NE(emptied, five);
+    ASSERT_TRUE(redeal_stock(stock, deal.table));
+    deal_three();
+    EXPECT_EQ(position_hash(key), emptied);
+    clear_history();
+    free_cards(taken);
+}
+
 TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
     struct Row {
         int line;
@@ -69,8 +108,9 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
         bool cycles;
     };
     const Row rows[] = {
-        {__LINE__, "cycle", true},
-        {__LINE__, "twosuit", true},
+        {__LINE__, "cycle", true},    // a stock and a waste alone
+        {__LINE__, "twosuit", true},  // one card at a time
+        {__LINE__, "twothree", true}, // three cards at a time
         {__LINE__, "onepass", false}, // no redeal
         {__LINE__, "spread", false},  // the stock deals to the tableau
     };
@@ -106,7 +146,8 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 // worked out before it is made: for a card of the pass, both from the position the
 // pass starts from and from the step that brings it to the waste's top.
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
-    for (const char* name : {"cycle", "twosuit", "sprawl", "spread", "runs", "jammed", "putt"}) {
+    for (const char* name :
+         {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs", "jammed", "putt"}) {
         SCOPED_TRACE(name);
         SolveDeal deal(game(name), 2);
         std::vector<Pile*> piles = table_piles(deal.table);
@@ -161,7 +202,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
                 auto stock = static_cast<uint32_t>(key.cycle_stock);
                 auto waste = static_cast<uint32_t>(key.cycle_waste);
                 // At every step of the pass, through the redeal into the waste's cards.
-                for (uint32_t turns = 1; turns <= static_cast<uint32_t>(cycle_cards(key));
+                for (uint32_t turns = 1; turns <= static_cast<uint32_t>(cycle_steps(key));
                      turns++) {
                     auto turn = [&](bool forth) {
                         for (uint32_t t = 0; t < turns; t++)

@@ -1,8 +1,9 @@
-// The solver's shortcuts (a stock that cycles counted as one position, dead cards
-// sent home at once and left there, deals whose cards lie so that one can never go
-// home, a pile that no card leaves counted by its top card) held against a search of
-// every position with none of them: on small Klondikes, a small Alaska, Golf, Baker's
-// Dozen, FreeCell and two-deck Forty Thieves both must find the same deals winnable.
+// The solver's shortcuts (a stock that cycles counted as one position, dealt one or
+// three cards at a time, dead cards sent home at once and left there, deals whose
+// cards lie so that one can never go home, a pile that no card leaves counted by its
+// top card) held against a search of every position with none of them: on small
+// Klondikes, a small Alaska, Golf, Baker's Dozen, FreeCell and two-deck Forty Thieves
+// both must find the same deals winnable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +251,17 @@ TEST_F(SolveTest, ShortcutsFindTheDealsThatEveryPositionShowsWinnable) {
     expect_same_winnable_deals(game("putt"), true);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithAStockDealtThreeAtATime) {
+    // The stock cycles three cards at a time: the points of its round count as one
+    // position, a waste left off the round by its own size, and no card from the
+    // waste waits for its use.
+    SolveDeal deal(game("twothree"), 1);
+    PositionKey key = make_position_key(deal.table);
+    ASSERT_GE(key.cycle_stock, 0);
+    EXPECT_EQ(key.cycle_turn, 3);
+    expect_same_winnable_deals(game("twothree"), true);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     expect_same_winnable_deals(game("twopass"), false);
 }
@@ -264,6 +276,26 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithASinglePass) {
         ASSERT_TRUE(locks.applies);
         EXPECT_EQ(locks.stacked >= 0, std::string(name) == "twovegas") << name;
     }
+    // A deal onto such a waste covers its top card, so a deal too can leave some card
+    // no way home: among seeds 1 to 60, dealing alone locks some deal that was open.
+    int locked_by_dealing = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SolveDeal deal(game("twovegas"), seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        Pile* stock = piles[6];
+        ASSERT_EQ(pile_kind(stock), PileKind::stock);
+        find_dead_cards(safe, piles);
+        bool locked = is_locked(locks, safe, piles);
+        while (!locked && turn_stock(last_card(stock->cards), stock, deal.table)) {
+            find_dead_cards(safe, piles);
+            locked = is_locked(locks, safe, piles);
+            locked_by_dealing += locked;
+        }
+        clear_history();
+    }
+    EXPECT_GT(locked_by_dealing, 0);
     expect_same_winnable_deals(game("twovegas"), false);
 }
 

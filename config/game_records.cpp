@@ -1,0 +1,7 @@
+#include "config/game_records.h"
+
+namespace qarn {
+
+PileRule::~PileRule() = default;
+
+} // namespace qarn
