@@ -29,6 +29,9 @@ struct Node {
     uint32_t depth = 0;
     Action action;
     uint16_t turns = 0;
+    // Reached by a stock action where stock actions commute with other moves
+    // (deals_commute): only stock actions and moves off the waste are tried from it.
+    bool dealt = false;
 };
 
 // A position waiting to be expanded; the most promising first, and among equals the
@@ -98,7 +101,36 @@ struct Search {
     // child: a move's child differs in the two piles it names.
     PileValues values;
     bool values_found = false;
+    // Stock actions commute with every move but those off the waste (deals_commute).
+    bool deals_commute = false;
 };
+
+bool is_stock_action(const Action& a) {
+    return a.kind == ActionKind::deal || a.kind == ActionKind::redeal;
+}
+
+// True where a stock action changes no pile that another action looks at but the
+// stock and the wastes that only it feeds, and no cycling stock makes its deals part
+// of the position: one stock, dealing to wastes. A move that neither leaves nor enters
+// those piles then leads to the same position made before a stock action as after
+// it, so a winning line stays one with every such move made before the stock actions
+// it follows; after a stock action the next action is then another or a move off a
+// waste.
+bool deals_commute(const std::vector<Pile*>& piles, const PositionKey& key) {
+    if (key.cycle_stock >= 0) return false;
+    int stocks = 0;
+    for (const Pile* p : piles) {
+        const PileRule& rule = *p->rule;
+        if (rule.kind == PileKind::stock) {
+            stocks++;
+            if (rule.to != PileKind::waste || rule.win_rank != RankRule::none) return false;
+        } else if (rule.kind == PileKind::waste &&
+                   (!fed_by_stock_only(rule) || rule.win_rank != RankRule::none)) {
+            return false;
+        }
+    }
+    return stocks == 1;
+}
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
 // of waiting nodes with the given capacity, and the engine's history entries along
@@ -216,12 +248,17 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
     Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action));
     if (added == Insert::full) return Expand::full;
     if (added == Insert::present) return Expand::done;
+    // Such a position is never met otherwise, so what is tried from it does not depend
+    // on the way it was met: the stock's deals since the deal, or since the last
+    // redeal, are all on its wastes, and any other way to the same stock passes through
+    // a move off a waste after the last of them, where no card comes back.
+    bool dealt = s.deals_commute && is_stock_action(action);
     // A full heap grows to twice its size, the old array held until it is copied.
     size_t capacity = s.waiting.capacity();
     if (s.waiting.size() == capacity) capacity += std::max<size_t>(1, 2 * capacity);
     size_t held = visited_bytes(s.visited) + other_bytes(s, capacity) + sizeof(Node);
     if (held > s.budget) return Expand::full;
-    s.nodes.push_back({parent, s.nodes[parent].depth + turns + 1u, action, turns});
+    s.nodes.push_back({parent, s.nodes[parent].depth + turns + 1u, action, turns, dealt});
     auto node = static_cast<uint32_t>(s.nodes.size() - 1);
     s.peak = std::max(s.peak, held);
     if (won) {
@@ -515,6 +552,11 @@ Expand expand(Search& s) {
     } else {
         find_tops(s.piles, tops);
         forced = candidate_actions(s.piles, s.moves, tops, candidates);
+        if (s.nodes[parent].dealt)
+            std::erase_if(candidates, [&s](const Candidate& c) {
+                return !is_stock_action(c.action) &&
+                       pile_kind(s.piles[c.action.source]) != PileKind::waste;
+            });
         Expand sent;
         if (!forced && s.key.cycle_stock >= 0 && cycle_home(s, parent, sent)) return sent;
     }
@@ -709,6 +751,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     // The rules of locked positions are held by every search.
     size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
+    bool commute = deals_commute(piles, key);
     std::span<const Attempt> attempts(ATTEMPTS);
     // Where one deck is dealt with cards face down and the stock is dealt once to a
     // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
@@ -755,6 +798,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  &stop,
                  {},
                  false};
+        s.deals_commute = commute;
         s.nodes.push_back({});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)

@@ -1,7 +1,7 @@
 // The solver's shortcuts (a stock that cycles counted as one position, dealt one or
 // three cards at a time, dead cards sent home at once and left there, deals whose
 // cards lie so that one can never go home, a pile that no card leaves counted by its
-// top card) held against a search of every position with none of them: on small
+// top card, moves made before the deals they commute with) held against a search of every position with none of them: on small
 // Klondikes, a small Alaska, Golf, Baker's Dozen, FreeCell and two-deck Forty Thieves
 // both must find the same deals winnable.
 #include <gtest/gtest.h>
@@ -263,7 +263,10 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithAStockDealtThreeAtATime) {
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
-    expect_same_winnable_deals(game("twopass"), false);
+    // Deals and redeals commute with every move but those off the waste: after one,
+    // only they and moves off the waste are tried, so a deal lost is found so in fewer
+    // positions than there are.
+    expect_same_winnable_deals(game("twopass"), true);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithASinglePass) {
@@ -296,7 +299,7 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithASinglePass) {
         clear_history();
     }
     EXPECT_GT(locked_by_dealing, 0);
-    expect_same_winnable_deals(game("twovegas"), false);
+    expect_same_winnable_deals(game("twovegas"), true);
 }
 
 // Of seeds 1 to 60, the deals whose cards lie so that one can never go home; the test
