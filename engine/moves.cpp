@@ -104,6 +104,14 @@ const PileRule& move_rule(const Pile* destination, const Pile* source) {
     return *rule;
 }
 
+const PileRule& group_rule(const Pile* destination, const Pile* source) {
+    const PileRule* rule = &move_rule(destination, source);
+    const PileRule* valid =
+        destination->rule->valid_group ? destination->rule->valid_group.get() : destination->rule;
+    if (rule != destination->rule && rule->valid_group) valid = rule->valid_group.get();
+    return *valid;
+}
+
 const char* refused_on_card(const PileRule& rule, const Card* top, const Card* card) {
     if (is_placeholder(top)) {
         if (!suit_matches(card, rule.first_suit) || !rank_matches(card, rule.first_rank))
@@ -120,9 +128,7 @@ bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     if (first_card(card) == destination->cards) return false;
 
     const PileRule* rule = &move_rule(destination, source);
-    const PileRule* valid =
-        destination->rule->valid_group ? destination->rule->valid_group.get() : destination->rule;
-    if (rule != destination->rule && rule->valid_group) valid = rule->valid_group.get();
+    const PileRule* valid = &group_rule(destination, source);
 
     if (rule->from != PileKind::any && rule->from != pile_kind(source))
         return refuse(MSG_INVALID_DESTINATION);

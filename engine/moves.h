@@ -34,6 +34,10 @@ int free_cell_count(const Pile* table);
 // The rule that judges a move from source onto destination: the destination's rule
 // for moves from a pile of its own class where it has one, else its own rule.
 const PileRule& move_rule(const Pile* destination, const Pile* source);
+// The rule whose building a group of cards moved from source onto destination must
+// follow within itself: the destination's sequence rule for moved groups where it has
+// one (that of its rule for its own class first), else its own rule.
+const PileRule& group_rule(const Pile* destination, const Pile* source);
 // Why the card may not lie on the destination's top card `top` (its placeholder when
 // it is empty) by the rule; null when it may. The other conditions of a move are not
 // judged.

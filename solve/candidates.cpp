@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <unordered_map>
 
 #include "engine/moves.h"
 
@@ -43,9 +44,17 @@ Takes takes_of(const PileRule& rule) {
 const Takes& rule_table(RuleTables& tables, const PileRule& rule) {
     for (size_t r = 0; r < tables.rules.size(); r++)
         if (tables.rules[r] == &rule) return *tables.tables[r];
+    // What refused_on_card reads of the rule.
+    static thread_local std::unordered_map<uint32_t, std::unique_ptr<Takes>> made;
+    uint32_t key = static_cast<uint32_t>(rule.first_suit) |
+                   static_cast<uint32_t>(rule.first_rank) << 8 |
+                   static_cast<uint32_t>(rule.next_suit) << 16 |
+                   static_cast<uint32_t>(rule.next_rank) << 24;
+    std::unique_ptr<Takes>& table = made[key];
+    if (!table) table = std::make_unique<Takes>(takes_of(rule));
     tables.rules.push_back(&rule);
-    tables.tables.push_back(std::make_unique<Takes>(takes_of(rule)));
-    return *tables.tables.back();
+    tables.tables.push_back(table.get());
+    return *table;
 }
 
 namespace {
@@ -109,26 +118,77 @@ uint64_t takes_on_seen(const MoveTable::Destination& to, const Tops& tops, Takes
     return takes;
 }
 
-// Every move of a card of `s` with the cards above it; `tops` holds the top cards.
+// The lowest place in a pile, counted from its bottom card (0), of a card that each
+// card above it up to the top card fits on by the rule's building.
+uint32_t run_start(const Card* top, uint32_t top_index, const PileRule& rule) {
+    uint32_t i = top_index;
+    for (const Card* c = top; i > 0 && suit_fits(c, c->prev, rule.next_suit) &&
+                              rank_fits(c, c->prev, rule.next_rank);
+         c = c->prev)
+        i--;
+    return i;
+}
+
+// The places of the cards that move_cards lets go onto a destination together with
+// the cards above them, judged by its conditions on a moved group alone (how many
+// cards, how many free cells, the group's sequence): from `lowest` to the top, or
+// with `exact` from `lowest` alone (UINT32_MAX: none). `top` is the pile's top card,
+// at `top_index`, and `cells` the free cells of the table.
+struct GroupReach {
+    uint32_t lowest;
+    bool exact;
+};
+
+GroupReach group_reach(const MoveTable::Destination& to, const Card* top, uint32_t top_index,
+                       int cells) {
+    switch (to.rule->move_group) {
+    case MoveGroup::any: return {0, false};
+    case MoveGroup::one: {
+        if (cells <= 0) return {top_index, false};
+        auto most = static_cast<uint32_t>(cells); // cards above the moved one
+        uint32_t fewest = top_index > most ? top_index - most : 0;
+        return {std::max(fewest, run_start(top, top_index, *to.rule)), false};
+    }
+    case MoveGroup::group: return {run_start(top, top_index, *to.group), false};
+    case MoveGroup::all:
+        // Exactly thirteen cards.
+        if (top_index < 12 || run_start(top, top_index, *to.group) > top_index - 12)
+            return {UINT32_MAX, true};
+        return {top_index - 12, true};
+    }
+    return {UINT32_MAX, true};
+}
+
+bool within_reach(const GroupReach& reach, uint32_t index) {
+    return reach.exact ? index == reach.lowest : index >= reach.lowest;
+}
+
+// The free cells of the table whose piles these are.
+int free_cells(const std::vector<Pile*>& piles) {
+    return piles.empty() ? 0 : free_cell_count(piles.front());
+}
+
+// Every move of a card of `s` with the cards above it that move_cards would accept,
+// but for the moves onto a second empty pile of a group of interchangeable piles and
+// the deeper cards of a pile not fanned; `tops` holds the top cards, `cells` counts
+// the free cells (free_cell_count).
 // With `only`, the moves onto that pile alone.
 void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
-                uint32_t s, std::vector<Candidate>& out, TakesSeen& seen,
+                uint32_t s, std::vector<Candidate>& out, TakesSeen& seen, int cells,
                 uint32_t only = UINT32_MAX) {
     // Per group of interchangeable piles: the card last offered to an empty one.
     static thread_local std::vector<const Card*> empty_tried;
-    static thread_local std::vector<uint64_t> takes;
+    // The destinations that take some card of the pile, what they take on their top
+    // card and the places from which they take a group.
+    struct Open {
+        const MoveTable::Destination* to;
+        uint64_t takes;
+        GroupReach reach;
+    };
+    static thread_local std::vector<Open> open;
+    static thread_local std::vector<std::pair<uint32_t, GroupReach>> reaches; // by groups_as
     const Pile* source = piles[s];
-    std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
-    takes.resize(destinations.size());
-    uint64_t anywhere = 0; // the cards some destination takes
-    for (size_t k = 0; k < destinations.size(); k++) {
-        takes[k] = takes_on_seen(destinations[k], tops, seen);
-        anywhere |= takes[k];
-    }
-    if (!anywhere) return;
-    // One destination has no other empty pile of its group to compare with.
-    bool alike = destinations.size() > 1;
-    if (alike) empty_tried.assign(piles.size() + 1, nullptr);
+    if (pile_empty(source)) return;
     // Only a tableau is drawn fanned: of any other pile the player sees and takes
     // the top card alone. Deeper cards leave a waste or a cell only by the
     // automatic moves, which offer them to foundations that take several cards.
@@ -137,9 +197,49 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
     Card* first = source->cards->next;
     uint32_t index = 0;
-    if (!fanned && !groups_taken && first) {
+    const Card* top = tops[s];
+    if (!fanned && !groups_taken) {
         index = static_cast<uint32_t>(count_cards(first) - 1);
-        first = last_card(first);
+        first = const_cast<Card*>(top);
+    }
+    // The face-up cards offered, as bits of a deck (every bit where one is none of a
+    // deck), and the place of the top card.
+    uint64_t held = 0;
+    uint32_t top_index = index;
+    for (const Card* c = first; c; c = c->next, top_index++)
+        if (c->face_up) {
+            int i = deck_index(c);
+            held |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        }
+    top_index--;
+    std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
+    open.clear();
+    uint64_t anywhere = 0; // the cards some destination takes
+    for (const MoveTable::Destination& to : destinations) {
+        uint64_t takes = takes_on_seen(to, tops, seen);
+        if (!(takes & (held | ASK))) continue;
+        open.push_back({&to, takes, {}});
+        anywhere |= takes;
+    }
+    if (open.empty()) return;
+    // One destination has no other empty pile of its group to compare with.
+    bool alike = destinations.size() > 1;
+    if (alike) empty_tried.assign(piles.size() + 1, nullptr);
+    bool deeper = first != top;
+    reaches.clear();
+    for (Open& o : open) {
+        if (!deeper && o.to->rule->move_group != MoveGroup::all) {
+            o.reach = {top_index, false};
+            continue;
+        }
+        auto seen_as = std::find_if(reaches.begin(), reaches.end(),
+                                    [&o](const auto& r) { return r.first == o.to->groups_as; });
+        if (seen_as != reaches.end()) {
+            o.reach = seen_as->second;
+        } else {
+            o.reach = group_reach(*o.to, top, top_index, cells);
+            reaches.push_back({o.to->groups_as, o.reach});
+        }
     }
     for (Card* c = first; c; c = c->next, index++) {
         if (!c->face_up) continue;
@@ -148,11 +248,12 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
         int ci = deck_index(c);
         bool known = ci >= 0 && !(anywhere & ASK);
         if (known && !(anywhere >> ci & 1)) continue; // no pile takes it
-        for (size_t k = 0; k < destinations.size(); k++) {
-            const MoveTable::Destination& to = destinations[k];
+        for (const Open& o : open) {
+            const MoveTable::Destination& to = *o.to;
             if (!whole_choice && !to.takes_groups) continue;
+            if (!within_reach(o.reach, index)) continue;
             uint32_t d = to.pile;
-            if (known ? !(takes[k] >> ci & 1) : !takes_card(takes[k], to, tops[d], c)) continue;
+            if (known ? !(o.takes >> ci & 1) : !takes_card(o.takes, to, tops[d], c)) continue;
             // Empty piles of one group are alike: the card goes to the first of them.
             int g = table.group[d];
             if (alike && g >= 0 && is_placeholder(tops[d])) {
@@ -182,7 +283,20 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
             if (rule.from != PileKind::any && rule.from != pile_kind(source)) continue;
             bool groups = automatic && takes_groups_automatically(*piles[d]);
             table.into[d].push_back({s, static_cast<uint32_t>(table.from[s].size())});
-            table.from[s].push_back({d, &rule, &rule_table(table.takes, rule), groups});
+            const PileRule& sequence = group_rule(piles[d], source);
+            // What judges a moved group: its number of cards and its sequence.
+            auto judged_alike = [&rule, &sequence](const MoveTable::Destination& o) {
+                return o.rule->move_group == rule.move_group &&
+                       o.rule->next_suit == rule.next_suit &&
+                       o.rule->next_rank == rule.next_rank &&
+                       o.group->next_suit == sequence.next_suit &&
+                       o.group->next_rank == sequence.next_rank;
+            };
+            std::vector<MoveTable::Destination>& from = table.from[s];
+            auto groups_as = static_cast<uint32_t>(
+                std::find_if(from.begin(), from.end(), judged_alike) - from.begin());
+            from.push_back(
+                {d, &rule, &sequence, &rule_table(table.takes, rule), groups, groups_as});
             if (groups) table.groups_taken[s] = 1;
         }
     }
@@ -294,17 +408,27 @@ void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const T
                 uint32_t d, std::vector<Candidate>& out, const CardPlaces* places) {
     out.clear();
     TakesSeen& seen = takes_seen_afresh(piles.size());
+    int cells = free_cells(piles);
     if (places && places->usable && !is_placeholder(tops[d]) && tops[d]->face_up &&
         deck_index(tops[d]) >= 0) {
         // One destination of known cards: the cards it takes, where they lie.
         for (const auto& [s, entry] : table.into[d]) {
             uint64_t cards = places->cards[s];
             if (!cards) continue;
-            cards &= takes_on_seen(table.from[s][entry], tops, seen);
+            const MoveTable::Destination& to = table.from[s][entry];
+            cards &= takes_on_seen(to, tops, seen);
+            if (!cards) continue;
+            const Card* top = tops[s];
+            int t = deck_index(top);
+            auto top_index = t >= 0 && (places->cards[s] >> t & 1)
+                                 ? places->index[t]
+                                 : static_cast<uint32_t>(count_cards(piles[s]->cards) - 2);
+            GroupReach reach = group_reach(to, top, top_index, cells);
             size_t first = out.size();
             for (; cards; cards &= cards - 1) {
                 int i = std::countr_zero(cards);
-                out.push_back({{ActionKind::move, s, d, places->index[i]}, places->card[i]});
+                if (within_reach(reach, places->index[i]))
+                    out.push_back({{ActionKind::move, s, d, places->index[i]}, places->card[i]});
             }
             // From the bottom of the pile up, as moves_from offers them.
             std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
@@ -317,7 +441,7 @@ void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const T
     for (uint32_t s = 0; s < piles.size(); s++) {
         PileKind kind = pile_kind(piles[s]);
         if (s != d && kind != PileKind::stock && kind != PileKind::waste)
-            moves_from(piles, table, tops, s, out, seen, d);
+            moves_from(piles, table, tops, s, out, seen, cells, d);
     }
 }
 
@@ -359,12 +483,13 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
         }
     }
     TakesSeen& seen = takes_seen_afresh(n);
+    int cells = free_cells(piles);
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
         if (pile_kind(source) == PileKind::stock)
             out.push_back({stock_action(piles, s), nullptr});
         else
-            moves_from(piles, table, tops, s, out, seen);
+            moves_from(piles, table, tops, s, out, seen, cells);
     }
     return false;
 }
@@ -431,7 +556,7 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  const Tops& tops, std::vector<Candidate>& out) {
     out.clear();
-    moves_from(piles, table, tops, waste, out, takes_seen_afresh(piles.size()));
+    moves_from(piles, table, tops, waste, out, takes_seen_afresh(piles.size()), free_cells(piles));
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;

@@ -21,13 +21,14 @@ struct Candidate {
 // cards a rule lets go on it, one bit per card of a deck.
 using Takes = std::array<uint64_t, 53>;
 
-// The Takes of each rule met, made once for each.
+// The Takes of each rule met.
 struct RuleTables {
     std::vector<const PileRule*> rules;
-    std::vector<std::unique_ptr<Takes>> tables;
+    std::vector<const Takes*> tables;
 };
 // The rule's table: what refused_on_card says of each of the 52 cards on each of
-// them and on an empty place, made the first time the rule is asked for.
+// them and on an empty place. It depends on the rule's suit and rank rules alone, so
+// each combination of them is made once per process and kept for the next deals.
 const Takes& rule_table(RuleTables& tables, const PileRule& rule);
 
 // What the rules settle about moves between piles, found once per deal: for each
@@ -35,9 +36,12 @@ const Takes& rule_table(RuleTables& tables, const PileRule& rule);
 struct MoveTable {
     struct Destination {
         uint32_t pile;
-        const PileRule* rule;
+        const PileRule* rule;  // move_rule
+        const PileRule* group; // group_rule: what a group moved onto it follows
         const Takes* takes;
         bool takes_groups; // a foundation the automatic moves offer deeper cards
+        // The first entry of the same source whose rules judge a moved group alike.
+        uint32_t groups_as;
     };
     // A pile that takes cards from another, as the entry of from[pile] for it.
     struct Source {
@@ -51,11 +55,21 @@ struct MoveTable {
     std::vector<int> group;                     // per pile: its group of interchangeable piles
 };
 
+// Per suit code and rank below 16, the card's place among the 52 of a deck, -1 for
+// none.
+inline constexpr std::array<int8_t, 256> DECK_INDEX = [] {
+    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
+    std::array<int8_t, 256> index{};
+    for (int suit = 0; suit < 16; suit++)
+        for (int rank = 0; rank < 16; rank++)
+            index[suit << 4 | rank] = static_cast<int8_t>(
+                SLOT[suit] < 0 || rank < 1 || rank > 13 ? -1 : SLOT[suit] * 13 + rank - 1);
+    return index;
+}();
 // A card's place among the 52 of a deck, suit by suit; -1 for any other record.
 inline int deck_index(const Card* card) {
-    constexpr int8_t SLOT[16] = {-1, -1, 0, -1, 2, -1, -1, -1, -1, -1, 1, -1, 3, -1, -1, -1};
-    int s = card->suit < 16 ? SLOT[card->suit] : -1;
-    return s < 0 || card->rank < 1 || card->rank > 13 ? -1 : s * 13 + card->rank - 1;
+    unsigned suit = card->suit, rank = card->rank;
+    return (suit | rank) < 16 ? DECK_INDEX[suit << 4 | rank] : -1;
 }
 // `group` per pile, -1 for none, as the position key has it.
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);

@@ -70,23 +70,27 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
     // The cards each pile's rules let lie on each card. A waste that only the stock
     // feeds takes no dead card, since dead cards never go back to the stock.
     safe.hosts.assign(CARD_IDS, {});
+    // Each way of building once: the piles of a game share few of them.
+    std::vector<const PileRule*> building;
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
         if (rule.kind == PileKind::foundation || fed_by_stock_only(rule)) continue;
-        for (const PileRule* r : {&rule, static_cast<const PileRule*>(rule.same_class.get())}) {
-            if (!r) continue;
-            for (const Card* below : distinct)
-                for (const Card* c : distinct) {
-                    // A card lies on a card like itself only where the game has two.
-                    if ((c == below && safe.copies[card_id(c)] < 2) ||
-                        !suit_fits(c, below, r->next_suit) || !rank_fits(c, below, r->next_rank))
-                        continue;
-                    auto& h = safe.hosts[card_id(below)];
-                    if (std::find(h.begin(), h.end(), card_id(c)) == h.end())
-                        h.push_back(card_id(c));
-                }
-        }
+        for (const PileRule* r : {&rule, static_cast<const PileRule*>(rule.same_class.get())})
+            if (r && std::none_of(building.begin(), building.end(), [r](const PileRule* b) {
+                    return b->next_suit == r->next_suit && b->next_rank == r->next_rank;
+                }))
+                building.push_back(r);
     }
+    for (const PileRule* r : building)
+        for (const Card* below : distinct)
+            for (const Card* c : distinct) {
+                // A card lies on a card like itself only where the game has two.
+                if ((c == below && safe.copies[card_id(c)] < 2) ||
+                    !suit_fits(c, below, r->next_suit) || !rank_fits(c, below, r->next_rank))
+                    continue;
+                auto& h = safe.hosts[card_id(below)];
+                if (std::find(h.begin(), h.end(), card_id(c)) == h.end()) h.push_back(card_id(c));
+            }
     // The top card of a waste may go home when taking it out of the stock's round
     // changes nothing else: the only stock deals one card at a time to the only waste.
     if (stocks == 1 && wastes == 1) {

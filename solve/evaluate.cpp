@@ -63,6 +63,117 @@ bool tableau_builds(const std::vector<Pile*>& piles) {
     return false;
 }
 
+// What the measure of every pile looks at besides its own cards: the cards that the
+// piles counting for victory take next.
+struct Wanted {
+    std::vector<Goal> goals;
+    uint64_t cards = 0; // where every goal's table knows its top card
+    bool known = true;
+};
+
+void find_wanted(const std::vector<Pile*>& piles, const Measure& measure, Wanted& out) {
+    out.goals.clear();
+    out.cards = 0;
+    out.known = true;
+    for (size_t i = 0; i < piles.size(); i++) {
+        const Pile* pile = piles[i];
+        if (!measure.wants[i]) continue;
+        const Card* top = pile_empty(pile) ? nullptr : last_card(pile->cards);
+        out.goals.push_back({pile->rule, top});
+        int t = top ? deck_index(top) : 52;
+        if (t < 0 || (top && !top->face_up))
+            out.known = false;
+        else
+            out.cards |= (*measure.wants[i])[t];
+    }
+}
+
+bool wanted_next(const Card* c, const Wanted& wanted) {
+    int i = deck_index(c);
+    if (wanted.known && i >= 0) return (wanted.cards >> i & 1) != 0;
+    for (const Goal& goal : wanted.goals)
+        if (wanted_by(c, goal)) return true;
+    return false;
+}
+
+// One pile's share of the measure, and the part of it that the cards wanted next
+// make (`buried`), with the cards of the pile as bits of a deck (all bits where some
+// card is none of a deck).
+struct Share {
+    int value = 0;
+    int buried = 0;
+    uint64_t cards = 0;
+};
+
+// Each card wanted next is buried under the cards above it, n - 1 - i of them for
+// the card at place i of n.
+int buried_share(const Pile* pile, const Weights& w, const Wanted& wanted) {
+    int n = 0, wanted_cards = 0, wanted_places = 0;
+    for (const Card* c = pile->cards->next; c; c = c->next, n++)
+        if (c->next && wanted_next(c, wanted)) {
+            wanted_cards++;
+            wanted_places += n;
+        }
+    return -w.buried * (wanted_cards * (n - 1) - wanted_places);
+}
+
+Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
+                 const Measure& measure, const Wanted& wanted) {
+    using Count = Measure::Count;
+    const Pile* pile = piles[p];
+    Count count = measure.count[p];
+    Share share;
+    if (count == Count::none) return share;
+    if (count != Count::cards) {
+        int n = count_cards(pile->cards) - 1;
+        share.value = (count == Count::goal ? w.goal_card : w.kept) * n;
+        return share;
+    }
+    if (pile_empty(pile)) {
+        share.value = w.empty_pile;
+        return share;
+    }
+    int value = 0;
+    const PileRule& runs = run_rule(*pile->rule);
+    const PileRule& building = building_rule(*pile->rule);
+    bool built = measure.built[p], stricter = measure.stricter[p];
+    // Where the weights give built cards nothing, they are not looked for.
+    bool look = stricter ? w.run || w.placed : built && w.built;
+    // One walk up the pile: each card wanted next is buried under the cards above
+    // it, n - 1 - i of them for the card at place i, counted once n is known.
+    int n = 0, wanted_cards = 0, wanted_places = 0;
+    // The place in a deck of the card below, where it is face up (else -1).
+    int below = -1;
+    const Takes& run_table = *measure.runs[p];
+    const Takes& building_table = *measure.building[p];
+    for (const Card* c = pile->cards->next; c; c = c->next, n++) {
+        int i = deck_index(c);
+        share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        // Both cards of a deck: what built_on finds, read from the tables at once.
+        bool known = i >= 0 && below >= 0;
+        if (!c->face_up)
+            value -= w.face_down;
+        else if (!look)
+            ;
+        else if (built && (known ? run_table[below] >> i & 1 : built_on(c, runs, run_table)))
+            value += stricter ? w.run : w.built;
+        else if (stricter &&
+                 (known ? building_table[below] >> i & 1 : built_on(c, building, building_table)))
+            value += w.placed;
+        if (w.buried && c->next &&
+            (wanted.known && i >= 0 ? wanted.cards >> i & 1 : wanted_next(c, wanted))) {
+            wanted_cards++;
+            wanted_places += n;
+        }
+        below = c->face_up ? i : -1;
+    }
+    share.buried = -w.buried * (wanted_cards * (n - 1) - wanted_places);
+    // A pile that must end empty: every card on it is still to be played.
+    if (measure.must_clear[p]) value -= w.to_clear * n;
+    share.value = value + share.buried;
+    return share;
+}
+
 } // namespace
 
 // A rough measure of progress, for the order in which children are searched: cards
@@ -70,70 +181,56 @@ bool tableau_builds(const std::vector<Pile*>& piles) {
 // cards built on each other by their pile's own rule, empty piles to work with;
 // face-down cards and cards on piles that must end empty count against.
 int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure) {
-    static thread_local std::vector<Goal> goals;
-    goals.clear();
-    // The cards some goal takes next, where every goal's table knows its top card.
-    uint64_t wanted = 0;
-    bool known = true;
-    for (size_t i = 0; i < piles.size(); i++) {
-        const Pile* pile = piles[i];
-        if (!measure.wants[i]) continue;
-        const Card* top = pile_empty(pile) ? nullptr : last_card(pile->cards);
-        goals.push_back({pile->rule, top});
-        int t = top ? deck_index(top) : 52;
-        if (t < 0 || (top && !top->face_up))
-            known = false;
-        else
-            wanted |= (*measure.wants[i])[t];
-    }
-    auto wanted_next = [&](const Card* c) {
-        int i = deck_index(c);
-        if (known && i >= 0) return (wanted >> i & 1) != 0;
-        for (const Goal& goal : goals)
-            if (wanted_by(c, goal)) return true;
-        return false;
-    };
-    using Count = Measure::Count;
+    static thread_local Wanted wanted;
+    find_wanted(piles, measure, wanted);
     int value = 0;
+    for (size_t p = 0; p < piles.size(); p++)
+        value += pile_share(piles, p, w, measure, wanted).value;
+    return value;
+}
+
+struct PileValues::Context {
+    Wanted wanted, after; // the position's, and a child's
+    std::vector<Share> shares;
+};
+
+PileValues::PileValues() : context(std::make_unique<Context>()) {}
+PileValues::~PileValues() = default;
+
+void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                 PileValues& out) {
+    PileValues::Context& context = *out.context;
+    find_wanted(piles, measure, context.wanted);
+    context.shares.resize(piles.size());
+    out.total = 0;
     for (size_t p = 0; p < piles.size(); p++) {
-        const Pile* pile = piles[p];
-        Count count = measure.count[p];
-        if (count == Count::none) continue;
-        if (count != Count::cards) {
-            int n = count_cards(pile->cards) - 1;
-            value += (count == Count::goal ? w.goal_card : w.kept) * n;
-            continue;
-        }
-        if (pile_empty(pile)) {
-            value += w.empty_pile;
-            continue;
-        }
-        const PileRule& runs = run_rule(*pile->rule);
-        const PileRule& building = building_rule(*pile->rule);
-        bool built = measure.built[p], stricter = measure.stricter[p];
-        // Where the weights give built cards nothing, they are not looked for.
-        bool look = stricter ? w.run || w.placed : built && w.built;
-        // One walk up the pile: each card wanted next is buried under the cards above
-        // it, n - 1 - i of them for the card at place i, counted once n is known.
-        int n = 0, wanted_cards = 0, wanted_places = 0;
-        for (const Card* c = pile->cards->next; c; c = c->next, n++) {
-            if (!c->face_up)
-                value -= w.face_down;
-            else if (!look)
-                ;
-            else if (built && built_on(c, runs, *measure.runs[p]))
-                value += stricter ? w.run : w.built;
-            else if (stricter && built_on(c, building, *measure.building[p]))
-                value += w.placed;
-            if (w.buried && c->next && wanted_next(c)) {
-                wanted_cards++;
-                wanted_places += n;
-            }
-        }
-        value -= w.buried * (wanted_cards * (n - 1) - wanted_places);
-        // A pile that must end empty: every card on it is still to be played.
-        if (measure.must_clear[p]) value -= w.to_clear * n;
+        context.shares[p] = pile_share(piles, p, w, measure, context.wanted);
+        out.total += context.shares[p].value;
     }
+}
+
+int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                   PileValues& before, uint32_t a, uint32_t b) {
+    const PileValues::Context& context = *before.context;
+    const std::vector<Share>& shares = context.shares;
+    auto changed = [&](uint32_t p, const Wanted& wanted) {
+        return pile_share(piles, p, w, measure, wanted).value - shares[p].value;
+    };
+    if (!measure.wants[a] && !measure.wants[b]) {
+        int value = before.total + changed(a, context.wanted);
+        return b != a ? value + changed(b, context.wanted) : value;
+    }
+    // A goal's top changed, and with it the cards wanted next: of the other piles,
+    // only those holding a card that is wanted now and was not, or the other way
+    // round, change their share.
+    Wanted& after = before.context->after;
+    find_wanted(piles, measure, after);
+    if (!context.wanted.known || !after.known) return evaluate(piles, w, measure);
+    int value = before.total + changed(a, after) + (b != a ? changed(b, after) : 0);
+    uint64_t flipped = w.buried ? context.wanted.cards ^ after.cards : 0;
+    for (uint32_t p = 0; flipped && p < piles.size(); p++)
+        if (p != a && p != b && (shares[p].cards & flipped))
+            value += buried_share(piles[p], w, after) - shares[p].buried;
     return value;
 }
 

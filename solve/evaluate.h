@@ -52,6 +52,22 @@ struct Measure {
 Measure make_measure(const std::vector<Pile*>& piles);
 
 int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure);
+
+// The measure of a position pile by pile, so that a child's can be worked out from
+// the piles that its action changed.
+struct PileValues {
+    struct Context; // each pile's share, and what it looks at besides the pile
+    std::unique_ptr<Context> context;
+    int total = 0;
+    PileValues();
+    ~PileValues();
+};
+void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                 PileValues& out);
+// The measure of the position after an action that changed piles a and b alone (b may
+// be a), from the position `before` was found in: what evaluate gives.
+int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                   PileValues& before, uint32_t a, uint32_t b);
 // The same, with the rules tabled for this call alone.
 int evaluate(const std::vector<Pile*>& piles, const Weights& w);
 

@@ -22,6 +22,22 @@ uint64_t mix(uint64_t h) {
     return h;
 }
 
+// A pile's hash is a running hash of its cards from the bottom up, finished by
+// pile_end.
+constexpr uint64_t PILE_START = 0x9e3779b97f4a7c15ULL;
+
+uint64_t add_card(uint64_t h, const Card* c, uint64_t face) {
+    h = (h ^ (uint64_t{c->suit} << 9 | uint64_t{c->rank} << 1 | face)) * 0x100000001b3ULL;
+    return (h << 7) | (h >> 57);
+}
+
+uint64_t pile_end(const Pile* pile, uint64_t h) {
+    // Redeals matter only while they are limited.
+    if (pile_kind(pile) == PileKind::stock && pile->rule->redeal >= 0)
+        h ^= mix(uint64_t(pile->redeals) + 1);
+    return mix(h);
+}
+
 // The hash of a pile's cards from its bottom up to `end` (null: all of them), then
 // of the chain of cards from `extra` on (null: none) as if they lay there, or with
 // `alone` of that one card face up. Of a pile that no card ever leaves, the top card
@@ -30,12 +46,10 @@ uint64_t mix(uint64_t h) {
 uint64_t pile_hash(const Pile* pile, bool top_only, const Card* end = nullptr,
                    const Card* extra = nullptr, bool alone = false) {
     bool stock = pile_kind(pile) == PileKind::stock;
-    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    uint64_t h = PILE_START;
     auto add = [&h, stock](const Card* c, uint64_t face) {
         // Cards in a stock count as face down whatever their flag.
-        if (stock) face = 0;
-        h = (h ^ (uint64_t{c->suit} << 9 | uint64_t{c->rank} << 1 | face)) * 0x100000001b3ULL;
-        h = (h << 7) | (h >> 57);
+        h = add_card(h, c, stock ? 0 : face);
     };
     const Card* last = extra; // the last card of `extra` that counts
     if (extra && !alone)
@@ -50,9 +64,7 @@ uint64_t pile_hash(const Pile* pile, bool top_only, const Card* end = nullptr,
         for (const Card* c = extra; c; c = c == last ? nullptr : c->next)
             add(c, alone ? 1 : c->face_up);
     }
-    // Redeals matter only while they are limited.
-    if (stock && pile->rule->redeal >= 0) h ^= mix(uint64_t(pile->redeals) + 1);
-    return mix(h);
+    return pile_end(pile, h);
 }
 
 // True when a waste of k of the cycling stock's n cards, dealt `turn` at a time, is on
@@ -227,17 +239,51 @@ uint64_t position_hash(PositionKey& key) {
 void hash_piles(PositionKey& key) {
     size_t n = key.piles.size();
     key.hashes.assign(n, 0);
+    key.running_at.assign(n, UINT32_MAX);
+    key.sizes.resize(n);
+    key.running.clear();
     key.total = 0;
-    for (uint32_t i = 0; i < n; i++)
-        if (counted(key, i)) {
+    for (uint32_t i = 0; i < n; i++) {
+        if (!counted(key, i)) continue;
+        const Pile* pile = key.piles[i];
+        if (static_cast<int>(i) == key.cycle_stock || key.top_only[i] ||
+            pile_kind(pile) == PileKind::stock) {
             key.hashes[i] = hash_slot(key, i);
-            key.total += share(key, i, key.hashes[i]);
+        } else {
+            key.running_at[i] = static_cast<uint32_t>(key.running.size());
+            uint64_t h = PILE_START;
+            key.running.push_back(h);
+            for (const Card* c = pile->cards->next; c; c = c->next)
+                key.running.push_back(h = add_card(h, c, c->face_up));
+            key.sizes[i] = static_cast<uint32_t>(key.running.size() - key.running_at[i] - 1);
+            key.hashes[i] = pile_end(pile, h);
         }
+        key.total += share(key, i, key.hashes[i]);
+    }
 }
 
 uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Card* card,
-                              bool pass_card) {
+                              bool pass_card, uint32_t index) {
     uint32_t ss = slot_of(key, s), sd = slot_of(key, d);
+    if (index != UINT32_MAX && key.running_at[ss] != UINT32_MAX &&
+        (key.running_at[sd] != UINT32_MAX || key.top_only[sd])) {
+        // The running hashes of both piles: the source's below the card, the
+        // destination's after its top card, then the moved cards.
+        uint64_t from = pile_end(key.piles[ss], key.running[key.running_at[ss] + index]);
+        uint64_t to;
+        if (key.top_only[sd]) {
+            to = pile_hash(key.piles[sd], true, nullptr, card);
+        } else {
+            uint64_t h = key.running[key.running_at[sd] + key.sizes[sd]];
+            for (const Card* c = card; c; c = c->next)
+                h = add_card(h, c, c->face_up);
+            to = pile_end(key.piles[sd], h);
+        }
+        uint64_t total = key.total;
+        total += share(key, ss, from) - share(key, ss, key.hashes[ss]);
+        total += share(key, sd, to) - share(key, sd, key.hashes[sd]);
+        return finish(total);
+    }
     bool cycle = key.cycle_stock >= 0;
     if (cycle && static_cast<int>(sd) == key.cycle_stock) return 0;
     if (ss == sd) return 0;

@@ -24,6 +24,12 @@ struct PositionKey {
     std::vector<char> top_only;   // per pile: no card ever leaves it, so only its top counts
     std::vector<uint64_t> hashes; // per pile, as hash_piles last found them
     uint64_t total = 0;           // their shares added up
+    // Per pile whose cards are hashed one by one (not a stock, nor a pile counted by
+    // its top card or with a cycling stock): where its running hashes start in
+    // `running`, the hash before each of its cards and after the last, and how many
+    // cards it held; UINT32_MAX for the others.
+    std::vector<uint32_t> running_at, sizes;
+    std::vector<uint64_t> running;
     int cycle_stock = -1;         // the cycling stock and its waste, or -1
     int cycle_waste = -1;
     int cycle_turn = 1; // the cards it deals at a time
@@ -53,9 +59,11 @@ void hash_piles(PositionKey& key);
 // pile d, worked out before the move from the piles as hash_piles last saw them; 0
 // where it cannot be told so (a move onto a cycling stock or its waste). With
 // `pass_card`, the card is a cycling stock's or waste's card that the pass brings to
-// the waste's top, where it lies now: it leaves alone, face up.
+// the waste's top, where it lies now: it leaves alone, face up. With `index`, the
+// card's place in pile s counted from its bottom card (0), the cards below it are not
+// hashed again.
 uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Card* card,
-                              bool pass_card = false);
+                              bool pass_card = false, uint32_t index = UINT32_MAX);
 // The hash of a position that differs from the one hash_piles last saw in piles a and
 // b alone (b may be a), without hashing the other piles again.
 uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b);

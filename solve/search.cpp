@@ -94,6 +94,10 @@ struct Search {
     // Asked at every step within an expansion too: one step of a game of many decks
     // can take longer than a thousand expansions of an ordinary one.
     SearchStop* stop;
+    // The measure of the position being expanded, pile by pile, found with its first
+    // child: a move's child differs in the two piles it names.
+    PileValues values;
+    bool values_found = false;
 };
 
 // Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
@@ -204,8 +208,10 @@ Expand take_back_steps(Search& s, uint32_t steps, Expand e) {
 // Keeps the position the table is in, reached from node `parent` by `turns` stock
 // steps and `action`, as a node waiting to be expanded unless it was met before.
 // `hash` is the position's, when it was worked out before the action (else 0).
+// With `direct`, the position is the one being expanded after `action` alone, and
+// s.values holds the measure of that one's piles.
 Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns,
-                 uint64_t hash = 0) {
+                 uint64_t hash = 0, bool direct = false) {
     bool won = is_won(s.table);
     Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action));
     if (added == Insert::full) return Expand::full;
@@ -222,7 +228,13 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
         s.waiting.push_back({0, node});
         return Expand::won;
     }
-    s.waiting.push_back({evaluate(s.piles, *s.weights, s.measure), node});
+    bool changed_two = direct && (action.kind == ActionKind::move ||
+                                  action.kind == ActionKind::turn_up);
+    uint32_t other = action.kind == ActionKind::move ? action.dest : action.source;
+    int value = changed_two ? evaluate_after(s.piles, *s.weights, s.measure, s.values,
+                                             action.source, other)
+                            : evaluate(s.piles, *s.weights, s.measure);
+    s.waiting.push_back({value, node});
     std::push_heap(s.waiting.begin(), s.waiting.end());
     return Expand::done;
 }
@@ -361,7 +373,7 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
-        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card) : 0;
+        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card) : 0;
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
     for (size_t i = 0; i < candidates.size(); i++) {
@@ -384,11 +396,17 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         if (card && !forced && static_cast<int>(a.source) == s.key.cycle_waste &&
             placement_idle(s, a.dest, card))
             continue;
+        bool direct = turns == 0 && !forced;
+        if (direct && !s.values_found) {
+            value_piles(s.piles, *s.weights, s.measure, s.values);
+            s.values_found = true;
+        }
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
         if (!applied) continue;
-        Expand e = card && !forced && placement_waits(s, a) ? add_placement(s, parent, a, turns)
-                                                            : add_child(s, parent, a, turns, hash);
+        Expand e = card && !forced && placement_waits(s, a)
+                       ? add_placement(s, parent, a, turns)
+                       : add_child(s, parent, a, turns, hash, direct);
         undo();
         if (e != Expand::done) return e;
     }
@@ -479,6 +497,7 @@ Expand expand(Search& s) {
     // changes nothing its hash looks at.
     hash_piles(s.key);
     s.places_found = false;
+    s.values_found = false;
     static thread_local std::vector<Candidate> candidates;
     Tops& tops = s.tops;
     Candidate home;
@@ -733,7 +752,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // Where the waste is a stack, the test finds many positions that can
                  // never be won soon enough to pay in the short searches too.
                  attempt.positions == 0 || locks.stacked >= 0 ? &locks : nullptr,
-                 &stop};
+                 &stop,
+                 {},
+                 false};
         s.nodes.push_back({});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)

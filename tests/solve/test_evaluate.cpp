@@ -1,9 +1,15 @@
 // What the measure of progress counts on a pile: cards built by the pile's own rule,
 // or, where only runs of a stricter rule move together, run cards apart from cards
 // merely built; and the cards a stock still keeps from a tableau that builds by rank.
+// The measure of a child worked out from the piles its move changed is the measure
+// of the whole position.
 #include <gtest/gtest.h>
 
+#include "engine/history.h"
+#include "solve/action.h"
+#include "solve/candidates.h"
 #include "solve/evaluate.h"
+#include "solve/position.h"
 #include "solve_fixture.h"
 
 namespace qarn::test {
@@ -64,6 +70,54 @@ TEST_F(SolveTest, RunsCountApartFromCardsBuiltByALooserRuleAndKeptStockCardsCoun
     EXPECT_EQ(counted(twosuit, &Weights::run), 0);
     EXPECT_EQ(counted(twosuit, &Weights::placed), 0);
     EXPECT_EQ(counted(twosuit, &Weights::kept), 0);
+}
+
+TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
+    // Along random walks, each move and turn of every position, with the weights of
+    // the search and with buried cards weighed heavily: moves to and from the goals
+    // change which cards are wanted next, and so the piles that hold them.
+    uint32_t state = 7;
+    auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    int goal_moves = 0;
+    for (const Weights& w : {Weights{}, Weights{100, 15, 20, 5, 60, 30, 60, 5, 20}}) {
+        for (const char* name : {"twocells", "twosuit", "suitruns", "twobakers", "putt", "runs"}) {
+            for (uint16_t seed = 1; seed <= 4; seed++) {
+                SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+                SolveDeal deal(game(name), seed);
+                std::vector<Pile*> piles = table_piles(deal.table);
+                MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+                Measure measure = make_measure(piles);
+                PileValues values;
+                Tops tops;
+                std::vector<Candidate> candidates;
+                for (int step = 0; step < 60; step++) {
+                    find_tops(piles, tops);
+                    candidate_actions(piles, moves, tops, candidates);
+                    value_piles(piles, w, measure, values);
+                    ASSERT_EQ(values.total, evaluate(piles, w, measure));
+                    std::vector<Action> playable;
+                    for (const auto& [a, card] : candidates) {
+                        std::string text = describe_action(a, piles, false);
+                        if (!apply_action(a, piles, deal.table)) continue;
+                        playable.push_back(a);
+                        if (a.kind == ActionKind::move || a.kind == ActionKind::turn_up) {
+                            uint32_t other = a.kind == ActionKind::move ? a.dest : a.source;
+                            goal_moves += measure.wants[a.source] || measure.wants[other];
+                            EXPECT_EQ(evaluate_after(piles, w, measure, values, a.source, other),
+                                      evaluate(piles, w, measure))
+                                << text;
+                        }
+                        undo();
+                    }
+                    if (playable.empty()) break;
+                    ASSERT_TRUE(
+                        apply_action(playable[next_random() % playable.size()], piles, deal.table));
+                }
+                clear_history();
+            }
+        }
+    }
+    EXPECT_GT(goal_moves, 100);
 }
 
 } // namespace

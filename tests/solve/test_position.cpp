@@ -159,7 +159,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         std::vector<Candidate> candidates;
         std::vector<uint64_t> before; // per candidate, worked out before the pass
         Tops tops;
-        int checked = 0, predicted = 0;
+        int checked = 0, predicted = 0, indexed = 0;
         // Each candidate move or turn the engine takes, from the hashed position.
         auto check = [&](bool pass) {
             for (size_t k = 0; k < candidates.size(); k++) {
@@ -169,6 +169,11 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
                 uint64_t ahead = a.kind == ActionKind::move
                                      ? position_hash_moving(key, a.source, a.dest, card, from_pass)
                                      : 0;
+                // From the running hashes of the piles, where the card's place is known.
+                uint64_t placed = a.kind == ActionKind::move && !from_pass
+                                      ? position_hash_moving(key, a.source, a.dest, card, false,
+                                                             a.card)
+                                      : 0;
                 if (!apply_action(a, piles, deal.table)) continue; // candidates may be refused
                 uint32_t other = a.kind == ActionKind::move ? a.dest : a.source;
                 uint64_t whole = position_hash(key);
@@ -176,6 +181,10 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
                 if (ahead) {
                     EXPECT_EQ(ahead, whole);
                     predicted++;
+                }
+                if (placed) {
+                    EXPECT_EQ(placed, whole);
+                    indexed++;
                 }
                 if (k < before.size() && before[k]) {
                     EXPECT_EQ(before[k], whole);
@@ -229,6 +238,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         }
         EXPECT_GT(checked, 0);
         EXPECT_GT(predicted, 0);
+        EXPECT_GT(indexed, 0);
         clear_history();
     }
 }

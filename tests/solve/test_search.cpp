@@ -7,6 +7,7 @@
 
 #include "engine/actions.h"
 #include "engine/history.h"
+#include "engine/moves.h"
 #include "solve/action.h"
 #include "solve/candidates.h"
 #include "solve/position.h"
@@ -202,8 +203,9 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     EXPECT_EQ(moved_cards(candidates, 1), std::vector<uint32_t>{});
     clear_history();
 
-    // Every face-up card of a tableau, to each other pile but only the first of the
-    // empty interchangeable cells.
+    // Every face-up card of a tableau, with the cards on it, to each other tableau
+    // pile; the top card alone to the first of the empty interchangeable cells, which
+    // take one card at a time.
     SolveDeal wide(game("sprawl"), 1);
     piles = table_piles(wide.table);
     find_candidates(piles, wide.table, candidates);
@@ -211,9 +213,9 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     for (uint32_t i = 0; i < 13; i++)
         all[i] = i;
     EXPECT_EQ(moved_cards(candidates, 0), all);
-    // 7 other tableau piles and 1 cell, for 13 cards of each of 8 piles; the
-    // foundation takes no card.
-    EXPECT_EQ(candidates.size(), 13u * 8u * 8u);
+    // 7 other tableau piles for 13 cards of each of 8 piles, and 1 cell for each top
+    // card; the foundation takes no card.
+    EXPECT_EQ(candidates.size(), 13u * 8u * 7u + 8u);
 
     // A face-down top card is turned up before anything else is tried.
     last_card(piles[3]->cards)->face_up = 0;
@@ -221,6 +223,110 @@ TEST_F(SolveTest, CandidatesAreWhatAPlayerCanTake) {
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].action.kind, ActionKind::turn_up);
     EXPECT_EQ(candidates[0].action.source, 3u);
+}
+
+// The positions that the moves a player could choose lead to, as the engine accepts
+// them: a tableau's face-up cards with the cards on them, the top card of another
+// pile, and the deeper face-up cards that the automatic moves offer to a foundation
+// taking several cards; each move made and taken back.
+std::vector<uint64_t> accepted_moves(const std::vector<Pile*>& piles, Pile* table,
+                                     PositionKey& key) {
+    std::vector<uint64_t> reached;
+    auto n = static_cast<uint32_t>(piles.size());
+    for (uint32_t s = 0; s < n; s++) {
+        Pile* source = piles[s];
+        if (pile_kind(source) == PileKind::stock) continue;
+        for (Card* c = source->cards->next; c; c = c->next) {
+            if (!c->face_up) continue;
+            for (uint32_t d = 0; d < n; d++) {
+                bool deeper = c->next && pile_kind(source) != PileKind::tableau;
+                if (d == s || (deeper && (pile_kind(piles[d]) != PileKind::foundation ||
+                                          piles[d]->rule->move_group == MoveGroup::one)))
+                    continue;
+                if (!move_cards(piles[d], c, source, table)) continue;
+                reached.push_back(position_hash(key));
+                undo();
+            }
+        }
+    }
+    return reached;
+}
+
+// Every candidate move of the table's position is accepted by the engine, and the
+// candidates reach every position that an accepted move reaches (onto empty
+// interchangeable piles, the first of them). The candidates that the engine accepts
+// are added to `playable`; `deeper` counts those that move several cards.
+void expect_candidates_accepted(const std::vector<Pile*>& piles, Pile* table,
+                                std::vector<Action>& playable, int& deeper) {
+    PositionKey key = make_position_key(table);
+    Tops tops;
+    find_tops(piles, tops);
+    std::vector<Candidate> candidates;
+    // A face-down top card is turned up before anything else is tried.
+    bool turn_up_alone =
+        candidate_actions(piles, make_move_table(piles, key.group), tops, candidates);
+    std::vector<uint64_t> offered;
+    for (const auto& [a, card] : candidates) {
+        if (!card) {
+            if (apply_action(a, piles, table)) {
+                playable.push_back(a);
+                undo();
+            }
+            continue;
+        }
+        ASSERT_TRUE(move_cards(piles[a.dest], card, piles[a.source], table))
+            << describe_action(a, piles, false);
+        offered.push_back(position_hash(key));
+        undo();
+        playable.push_back(a);
+        deeper += card->next != nullptr;
+    }
+    if (turn_up_alone) return;
+    std::vector<uint64_t> reached = accepted_moves(piles, table, key);
+    for (uint64_t hash : reached)
+        EXPECT_NE(std::find(offered.begin(), offered.end(), hash), offered.end());
+    for (uint64_t hash : offered)
+        EXPECT_NE(std::find(reached.begin(), reached.end(), hash), reached.end());
+}
+
+TEST_F(SolveTest, CandidateMovesAreTheMovesTheEngineAccepts) {
+    // Along winning lines and random walks through games where runs move through free
+    // cells, where any cards move together, where runs of one suit move and a
+    // foundation takes whole runs of thirteen, where cards move one at a time.
+    uint32_t state = 1;
+    auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    int deeper = 0, won = 0;
+    for (const char* name :
+         {"twocells", "twoalaska", "suitruns", "sprawl", "twobakers", "twosuit"}) {
+        for (uint16_t seed = 1; seed <= 6; seed++) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            // Sprawl has far too many positions to search: its random walks alone.
+            SearchResult r;
+            if (std::string(name) != "sprawl") r = search(game(name), seed);
+            won += r.outcome == SearchOutcome::won;
+            SolveDeal deal(game(name), seed);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            std::vector<Action> playable;
+            for (const Action& action : r.solution) {
+                expect_candidates_accepted(piles, deal.table, playable, deeper);
+                ASSERT_TRUE(apply_action(action, piles, deal.table));
+            }
+            clear_history();
+            SolveDeal walked(game(name), seed);
+            piles = table_piles(walked.table);
+            for (int step = 0; step < 40; step++) {
+                playable.clear();
+                expect_candidates_accepted(piles, walked.table, playable, deeper);
+                if (playable.empty()) break;
+                ASSERT_TRUE(
+                    apply_action(playable[next_random() % playable.size()], piles, walked.table));
+            }
+            clear_history();
+        }
+    }
+    // Groups were offered, and some lines won.
+    EXPECT_GT(deeper, 100);
+    EXPECT_GT(won, 6);
 }
 
 TEST_F(SolveTest, MovesThatShiftARunLeaveAFaceUpCardThatNoFoundationTakes) {
