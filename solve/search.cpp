@@ -720,6 +720,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         key.top_only[i] =
             kind != PileKind::stock && kind != PileKind::waste && never_left(moves, i);
     }
+    // A stock that some pile may put cards back into can deal again after it is empty.
+    if (key.late_stock >= 0)
+        for (const auto& [source, entry] : moves.into[key.late_stock])
+            for (uint64_t cards : *moves.from[source][entry].takes)
+                if (cards) keep_order(key);
     // A deal whose cards lie so that some can never go home is decided at once.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
@@ -762,7 +767,20 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
             face_down = face_down || !c->face_up;
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) attempts = ATTEMPTS_WAITING;
+    // Where every card is dealt face up, there is no stock and cards leave a pile one
+    // at a time from its top (no free cell, no group moves), a card that lies above one
+    // of its suit going home before it must find a place elsewhere first: it counts
+    // against. Baker's Dozen seeds 1-100 at 5 s: 90 decided against 89, Streets and
+    // Alleys 92 against 90.
+    bool open = !face_down;
+    for (const Pile* p : piles) {
+        open = open && pile_kind(p) != PileKind::stock && pile_kind(p) != PileKind::cell;
+        for (const PileRule* r = p->rule; r && open; r = r->same_class.get())
+            open = r->move_group == MoveGroup::one;
+    }
     for (const Attempt& attempt : attempts) {
+        Weights weights = attempt.weights;
+        if (open) weights.blocked = 20;
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;
         clear_history();
@@ -778,7 +796,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  make_visited_set(budget),
                  {},
                  {},
-                 &attempt.weights,
+                 &weights,
                  0,
                  budget,
                  0,
