@@ -128,6 +128,46 @@ void find_cycle(PositionKey& key) {
     key.cycle_turn = rule.turn;
 }
 
+// The groups that the piles a single stock deals to form once it is empty: the
+// stock's order of dealing is all that tells them apart. Where the table has a waste
+// and the stock may be redealt, a redeal may fill it again.
+void find_late_groups(PositionKey& key, const std::vector<PileKind>& dealt_to) {
+    size_t n = key.piles.size();
+    key.late_group.assign(n, -1);
+    int stock = -1;
+    bool waste = false;
+    for (size_t i = 0; i < n; i++) {
+        PileKind kind = pile_kind(key.piles[i]);
+        if (kind == PileKind::stock) stock = static_cast<int>(i);
+        waste = waste || kind == PileKind::waste;
+    }
+    if (dealt_to.size() != 1 || stock < 0) return;
+    const PileRule& rule = *key.piles[stock]->rule;
+    if (rule.to == PileKind::waste || rule.to == PileKind::stock || (waste && rule.redeal != 0))
+        return;
+    std::vector<std::vector<int>> all;
+    for (size_t i = 0; i < n; i++) {
+        if (pile_kind(key.piles[i]) != rule.to) continue;
+        int g = -1;
+        for (size_t k = 0; k < all.size() && g < 0; k++)
+            if (same_play_rules(*key.piles[all[k][0]]->rule, *key.piles[i]->rule))
+                g = static_cast<int>(k);
+        if (g < 0) {
+            g = static_cast<int>(all.size());
+            all.emplace_back();
+        }
+        all[g].push_back(static_cast<int>(i));
+    }
+    int groups = 0;
+    for (const auto& g : all) {
+        if (g.size() < 2) continue;
+        for (int i : g)
+            key.late_group[i] = groups;
+        groups++;
+    }
+    if (groups) key.late_stock = stock;
+}
+
 } // namespace
 
 bool same_play_rules(const PileRule& a, const PileRule& b) {
@@ -183,7 +223,13 @@ PositionKey make_position_key(const Pile* table) {
             key.group[i] = static_cast<int>(g);
     key.top_only.assign(n, 0);
     find_cycle(key);
+    find_late_groups(key, dealt_to);
     return key;
+}
+
+void keep_order(PositionKey& key) {
+    key.late_stock = -1;
+    key.late_group.assign(key.piles.size(), -1);
 }
 
 namespace {
@@ -204,10 +250,21 @@ uint64_t hash_slot(const PositionKey& key, uint32_t slot) {
 
 // A pile's share of the position's hash. The shares are added up, so that piles of
 // one group of interchangeable piles, which share a salt, count in any order.
-uint64_t share(const PositionKey& key, uint32_t slot, uint64_t h) {
+uint64_t share(const PositionKey& key, uint32_t slot, uint64_t h, bool late) {
     int g = key.group[slot];
     uint64_t salt = g >= 0 ? 0x8000 + static_cast<uint64_t>(g) : slot;
+    if (late && key.late_group[slot] >= 0)
+        salt = 0x9000 + static_cast<uint64_t>(key.late_group[slot]);
     return mix(h + salt * 0x9e3779b97f4a7c15ULL);
+}
+
+uint64_t share(const PositionKey& key, uint32_t slot, uint64_t h) {
+    return share(key, slot, h, key.late);
+}
+
+// True when the stock that orders some piles is empty now.
+bool is_late(const PositionKey& key) {
+    return key.late_stock >= 0 && pile_empty(key.piles[key.late_stock]);
 }
 
 uint64_t finish(uint64_t total) {
@@ -231,8 +288,9 @@ int cycle_steps(const PositionKey& key) {
 
 uint64_t position_hash(PositionKey& key) {
     uint64_t total = 0;
+    bool late = is_late(key);
     for (uint32_t i = 0; i < key.piles.size(); i++)
-        if (counted(key, i)) total += share(key, i, hash_slot(key, i));
+        if (counted(key, i)) total += share(key, i, hash_slot(key, i), late);
     return finish(total);
 }
 
@@ -243,6 +301,7 @@ void hash_piles(PositionKey& key) {
     key.sizes.resize(n);
     key.running.clear();
     key.total = 0;
+    key.late = is_late(key);
     for (uint32_t i = 0; i < n; i++) {
         if (!counted(key, i)) continue;
         const Pile* pile = key.piles[i];

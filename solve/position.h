@@ -1,7 +1,8 @@
 // Positions of a deal as the solver compares them: a 64-bit hash of every pile's
 // cards and of the redeal counts that still limit a stock. Piles whose rules make
 // them interchangeable hash as a set, in any order; piles whose order the engine
-// uses (the piles a stock deals to, the waste a redeal takes, the stocks) never do.
+// uses (the piles a stock deals to, the waste a redeal takes, the stocks) never do,
+// but for the piles a stock deals to once it is empty for good.
 // A stock that deals to a single waste and may be redealt without limit cycles: dealing
 // and redealing alone lead from each point of its round to every other, so those
 // positions hash alike. Dealt one card at a time, every way of splitting its cards
@@ -30,6 +31,13 @@ struct PositionKey {
     // cards it held; UINT32_MAX for the others.
     std::vector<uint32_t> running_at, sizes;
     std::vector<uint64_t> running;
+    // Piles ordered only because a stock deals to them, which that stock never again
+    // does once it is empty (nothing refills it): per pile its group of interchangeable
+    // piles from then on, or -1; the stock; whether it was empty where hash_piles
+    // last looked.
+    std::vector<int> late_group;
+    int late_stock = -1;
+    bool late = false;
     int cycle_stock = -1;         // the cycling stock and its waste, or -1
     int cycle_waste = -1;
     int cycle_turn = 1; // the cards it deals at a time
@@ -49,6 +57,9 @@ int cycle_steps(const PositionKey& key);
 
 // Finds the interchangeable piles of a table (they depend on the rules only).
 PositionKey make_position_key(const Pile* table);
+// Leaves the piles a stock deals to ordered for good: where something may put cards
+// back into the stock.
+void keep_order(PositionKey& key);
 // True when two rules are alike in everything the engine looks at during play.
 bool same_play_rules(const PileRule& a, const PileRule& b);
 // The position's hash; never 0.

@@ -690,6 +690,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         key.top_only[i] =
             kind != PileKind::stock && kind != PileKind::waste && never_left(moves, i);
     }
+    // A stock that some pile may put cards back into can deal again after it is empty.
+    if (key.late_stock >= 0)
+        for (const auto& [source, entry] : moves.into[key.late_stock])
+            for (uint64_t cards : *moves.from[source][entry].takes)
+                if (cards) keep_order(key);
     // A deal whose cards lie so that some can never go home is decided at once.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);

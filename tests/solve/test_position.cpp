@@ -62,6 +62,39 @@ TEST_F(SolveTest, HashFollowsCardsAndFacesButNotTheOrderOfInterchangeablePiles) 
     clear_history();
 }
 
+TEST_F(SolveTest, PilesAStockDealsToHashInAnyOrderOnceItIsEmpty) {
+    SolveDeal deal(game("spread"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    PositionKey key = make_position_key(deal.table);
+    ASSERT_EQ(key.late_stock, 0);
+    Pile* stock = piles[0];
+    Pile* first = piles[1];
+    Pile* second = piles[2];
+    // The cards of the two tableau piles change places.
+    auto swap = [&] {
+        Card* a = cut_before(first->cards->next);
+        Card* b = cut_before(second->cards->next);
+        append_cards(first->cards, b);
+        append_cards(second->cards, a);
+    };
+    // While the stock holds cards, it deals the next one to the first pile.
+    ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table));
+    uint64_t dealt = position_hash(key);
+    swap();
+    EXPECT_NE(position_hash(key), dealt);
+    swap();
+    while (!pile_empty(stock))
+        ASSERT_TRUE(turn_stock(last_card(stock->cards), stock, deal.table));
+    uint64_t emptied = position_hash(key);
+    hash_piles(key);
+    swap();
+    EXPECT_EQ(position_hash(key), emptied);
+    // And so do the hashes worked out from the piles' shares.
+    EXPECT_EQ(position_hash_after(key, 1, 2), emptied);
+    swap();
+    clear_history();
+}
+
 TEST_F(SolveTest, StockDealtThreeAtATimeHashesAlikeOnItsRoundAndBySizeOffIt) {
     SolveDeal deal(game("twothree"), 1);
     PositionKey key = make_position_key(deal.table);
@@ -146,8 +179,8 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 // worked out before it is made: for a card of the pass, both from the position the
 // pass starts from and from the step that brings it to the waste's top.
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
-    for (const char* name :
-         {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs", "jammed", "putt"}) {
+    for (const char* name : {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs",
+                             "dealtruns", "jammed", "putt"}) {
         SCOPED_TRACE(name);
         SolveDeal deal(game(name), 2);
         std::vector<Pile*> piles = table_piles(deal.table);

@@ -355,5 +355,14 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) 
     expect_same_winnable_deals(game("twoalaska"), false);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
+    // The stock deals a card onto each tableau pile in turn, so the piles' order counts
+    // while it holds cards; once it is empty they are interchangeable.
+    SolveDeal deal(game("dealtruns"), 1);
+    PositionKey key = make_position_key(deal.table);
+    EXPECT_GE(key.late_stock, 0);
+    expect_same_winnable_deals(game("dealtruns"), false);
+}
+
 } // namespace
 } // namespace qarn::test
