@@ -249,6 +249,15 @@ Measure make_measure(const std::vector<Pile*>& piles) {
     Measure m;
     auto table = [&m](const PileRule& rule) { return &rule_table(m.tables, rule); };
     bool kept = tableau_builds(piles);
+    // Where every card but the stock's lies face up, a stock dealt to a waste a limited
+    // number of times is the only store of moves left: each card dealt from it covers
+    // the waste for good, so there too a position that has dealt less is worth more.
+    // Where cards lie face down, turning them up counts for more (Number Ten seeds 1-30:
+    // 19 decided against 24).
+    bool face_up = true;
+    for (const Pile* pile : piles)
+        for (const Card* c = pile->cards->next; c && pile_kind(pile) != PileKind::stock; c = c->next)
+            face_up = face_up && c->face_up;
     for (const Pile* pile : piles) {
         const PileRule& rule = *pile->rule;
         // A goal that takes whole runs at once waits for a run, not for one card.
@@ -258,7 +267,10 @@ Measure make_measure(const std::vector<Pile*>& piles) {
         m.building.push_back(table(building_rule(rule)));
         using Count = Measure::Count;
         if (rule.kind == PileKind::stock)
-            m.count.push_back(rule.to == PileKind::tableau && kept ? Count::kept : Count::none);
+            m.count.push_back(kept && (rule.to == PileKind::tableau ||
+                                       (rule.to == PileKind::waste && rule.redeal >= 0 && face_up))
+                                  ? Count::kept
+                                  : Count::none);
         else
             m.count.push_back(counts_for_victory(rule) ? Count::goal : Count::cards);
         const PileRule& runs = run_rule(rule);

@@ -24,8 +24,9 @@ struct Weights {
     // built on the one below by the looser rule alone.
     int run = 60;
     int placed = 5;
-    // A card still in a stock that deals onto a tableau that builds by rank: every
-    // deal covers cards, so a position that has dealt less is worth more.
+    // A card still in a stock that deals onto a tableau that builds by rank, or once
+    // or a few times to a waste where every other card lies face up: every deal
+    // covers cards, so a position that has dealt less is worth more.
     int kept = 20;
     // Where foundations build one suit in a fixed order: a card that lies above a card
     // of its suit that goes home before it, and so must leave its pile first (against).
@@ -43,8 +44,9 @@ struct Measure {
     std::vector<const Takes*> wants; // null for a pile that does not count
     std::vector<const Takes*> runs, building;
     // Per pile, what its rules say: how its cards count (card by card; all alike on a
-    // pile that counts for victory, or in a stock that deals onto a building tableau;
-    // not at all in another stock), whether its runs build by rank and are stricter
+    // pile that counts for victory, or in a stock that deals onto a building tableau
+    // or a limited number of times to a waste where the rest lies face up; not at all
+    // in another stock), whether its runs build by rank and are stricter
     // than its building rule, and whether it must end empty.
     enum class Count : uint8_t { cards, goal, kept, none };
     std::vector<Count> count;

@@ -645,6 +645,18 @@ constexpr Attempt ATTEMPTS_WAITING[] = {
     {PLAIN, 0, Waits::everywhere},
 };
 
+// Where every card but the stock's lies face up and the stock is dealt to a waste a
+// limited number of times, more orders searched for a while each before the last:
+// Forty Thieves, Josephine, Maria and Streets seeds 1-30 at 5 s, 77 decided against
+// 70. The last but one values empty piles four times as much.
+constexpr Weights EMPTIES{100, 60, 20, 5, 10, 30, 60, 5, 30};
+constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
+    {BUILT, 6000, Waits::never},    {THIRD, 10000, Waits::never},   {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},  {SECOND, 150000, Waits::never}, {THIRD, 150000, Waits::never},
+    {BUILT, 150000, Waits::never},  {PLAIN, 150000, Waits::never},  {EMPTIES, 150000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
 // One search from the dealt position until it ends or must stop; the table is back in
 // the dealt position afterwards, unless the search was stopped.
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
@@ -767,6 +779,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
             face_down = face_down || !c->face_up;
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) attempts = ATTEMPTS_WAITING;
+    for (uint32_t i = 0; i < piles.size(); i++)
+        if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
+            attempts = ATTEMPTS_DEALT_ONCE;
     // Where every card is dealt face up, there is no stock and cards leave a pile one
     // at a time from its top (no free cell, no group moves), a card that lies above one
     // of its suit going home before it must find a place elsewhere first: it counts
