@@ -466,6 +466,8 @@ bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* 
     if (pile_kind(from) != PileKind::tableau || pile_kind(to) != PileKind::tableau) return false;
     const Card* below = card->prev;
     const Card* top = last_card(to->cards);
+    // A whole pile onto an empty one only changes places.
+    if (is_placeholder(below) && is_placeholder(top)) return true;
     if (is_placeholder(below) || !below->face_up || is_placeholder(top)) return false;
     // Built where it lies: the move back would be allowed.
     if (refused_on_card(move_rule(from, to), below, card)) return false;

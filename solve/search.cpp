@@ -611,10 +611,11 @@ constexpr Attempt ATTEMPTS_WAITING[] = {
 // building, as in Spider: searches that leave out the idle moves of runs between hosts
 // first, the first one digging and dealing freely, then the plain orders. Seeds 1-60
 // within 1.5 million positions each: Spider of one suit 57 won against 51, of two
-// suits 45 against 19, of four 9 against 5, Spiderette 34 decided against 27.
+// suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27.
 constexpr Attempt ATTEMPTS_RUNS[] = {
     {THIRD, 100000, Waits::never, Focus::no_idle},
     {FIRST, 600000, Waits::never, Focus::no_idle},
+    {LAST, 600000, Waits::never, Focus::no_idle},
     {BUILT, 6000, Waits::never},
     {THIRD, 10000, Waits::never},
     {SECOND, 30000, Waits::never},

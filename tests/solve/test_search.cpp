@@ -402,6 +402,10 @@ TEST_F(SolveTest, IdleMovesTakeARunOffItsHostOntoOneThatBuildsItNoBetter) {
         auto index = static_cast<uint32_t>(count_cards(piles[0]->cards) - 2);
         EXPECT_EQ(idle_move(piles, {ActionKind::move, 0, c.dest, index}, moved), c.idle);
     }
+    // A whole pile onto the empty one changes places; onto a card, it empties a pile.
+    Card* whole = piles[3]->cards->next;
+    EXPECT_TRUE(idle_move(piles, {ActionKind::move, 3, 2, 0}, whole));
+    EXPECT_FALSE(idle_move(piles, {ActionKind::move, 3, 1, 0}, whole));
     append_cards(piles[2]->cards, emptied);
 }
 
