@@ -144,6 +144,9 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     int n = 0, wanted_cards = 0, wanted_places = 0;
     // The place in a deck of the card below, where it is face up (else -1).
     int below = -1;
+    // Per suit, the earliest place at home of a card below (13: none yet).
+    int8_t lowest[4] = {13, 13, 13, 13};
+    bool blocks = w.blocked && !measure.home_place.empty();
     const Takes& run_table = *measure.runs[p];
     const Takes& building_table = *measure.building[p];
     for (const Card* c = pile->cards->next; c; c = c->next, n++) {
@@ -164,6 +167,14 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
             (wanted.known && i >= 0 ? wanted.cards >> i & 1 : wanted_next(c, wanted))) {
             wanted_cards++;
             wanted_places += n;
+        }
+        if (blocks && i >= 0) {
+            int8_t place = measure.home_place[i];
+            int8_t& low = lowest[i / 13];
+            if (low < place)
+                value -= w.blocked;
+            else
+                low = place;
         }
         below = c->face_up ? i : -1;
     }
@@ -258,6 +269,29 @@ Measure make_measure(const std::vector<Pile*>& piles) {
             &runs != &building && builds(building.next_rank) &&
             (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank));
         m.must_clear.push_back(rule.win_rank == RankRule::empty);
+    }
+    // A fixed order at home: one suit, from a given rank up or down.
+    bool ordered = false, fixed = true;
+    int first = 0;
+    RankRule way = RankRule::none;
+    for (const Pile* pile : piles) {
+        const PileRule& rule = *pile->rule;
+        if (rule.kind != PileKind::foundation) continue;
+        ordered = true;
+        auto r = static_cast<int>(rule.first_rank);
+        bool one = rule.next_suit == SuitRule::same && r >= 1 && r <= 13 &&
+                   (rule.next_rank == RankRule::up || rule.next_rank == RankRule::down);
+        if (!one || (way != RankRule::none && (way != rule.next_rank || first != r))) fixed = false;
+        way = rule.next_rank;
+        first = r;
+    }
+    if (ordered && fixed) {
+        m.home_place.resize(52);
+        for (int i = 0; i < 52; i++) {
+            int rank = i % 13 + 1;
+            int place = way == RankRule::up ? rank - first : first - rank;
+            m.home_place[i] = static_cast<int8_t>(place < 0 ? place + 13 : place);
+        }
     }
     return m;
 }

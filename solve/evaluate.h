@@ -27,6 +27,9 @@ struct Weights {
     // A card still in a stock that deals onto a tableau that builds by rank: every
     // deal covers cards, so a position that has dealt less is worth more.
     int kept = 20;
+    // Where foundations build one suit in a fixed order: a card that lies above a card
+    // of its suit that goes home before it, and so must leave its pile first (against).
+    int blocked = 0;
 };
 
 // True when the pile counts for victory with cards on it (its win_rank names a rank
@@ -46,6 +49,9 @@ struct Measure {
     enum class Count : uint8_t { cards, goal, kept, none };
     std::vector<Count> count;
     std::vector<char> built, stricter, must_clear;
+    // Per card of a deck, its place in its suit's order at home where every
+    // foundation builds one suit from a fixed rank; empty where they do not.
+    std::vector<int8_t> home_place;
     RuleTables tables;
 };
 

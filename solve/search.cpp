@@ -753,7 +753,20 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
     }
     if (dealt_to_tableau && stricter_runs) attempts = ATTEMPTS_RUNS;
+    // Where every card is dealt face up, there is no stock and cards leave a pile one
+    // at a time from its top (no free cell, no group moves), a card that lies above one
+    // of its suit going home before it must find a place elsewhere first: it counts
+    // against. Baker's Dozen seeds 1-100 at 5 s: 90 decided against 89, Streets and
+    // Alleys 92 against 90.
+    bool open = !face_down;
+    for (const Pile* p : piles) {
+        open = open && pile_kind(p) != PileKind::stock && pile_kind(p) != PileKind::cell;
+        for (const PileRule* r = p->rule; r && open; r = r->same_class.get())
+            open = r->move_group == MoveGroup::one;
+    }
     for (const Attempt& attempt : attempts) {
+        Weights weights = attempt.weights;
+        if (open) weights.blocked = 20;
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;
         clear_history();
@@ -769,7 +782,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  make_visited_set(budget),
                  {},
                  {},
-                 &attempt.weights,
+                 &weights,
                  0,
                  budget,
                  0,

@@ -1,6 +1,8 @@
 // What the measure of progress counts on a pile: cards built by the pile's own rule,
 // or, where only runs of a stricter rule move together, run cards apart from cards
 // merely built; and the cards a stock still keeps from a tableau that builds by rank.
+// A card above one of its suit that goes home before it counts as blocked where
+// the foundations build one suit in a fixed order.
 // The measure of a child worked out from the piles its move changed is the measure
 // of the whole position.
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ void lay(Pile* pile, std::initializer_list<std::pair<uint8_t, uint8_t>> cards) {
 
 // One weight at a time, so that the value counts the cards it weighs.
 int counted(const std::vector<Pile*>& piles, int Weights::*field) {
-    Weights w{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Weights w{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     w.*field = 1;
     return evaluate(piles, w);
 }
@@ -72,6 +74,29 @@ TEST_F(SolveTest, RunsCountApartFromCardsBuiltByALooserRuleAndKeptStockCardsCoun
     EXPECT_EQ(counted(twosuit, &Weights::kept), 0);
 }
 
+TEST_F(SolveTest, ACardAboveOneOfItsSuitThatGoesHomeFirstIsBlocked) {
+    SolveDeal deal(game("twobakers"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    for (Pile* p : piles)
+        if (pile_kind(p) == PileKind::tableau) lay(p, {});
+    // 7h lies above 3h, against; 2h goes home before 3h and lies above it, out of the
+    // way; 8s lies above 9s, which goes home after it.
+    lay(piles[0], {{3, HEART}, {9, SPADE}, {7, HEART}, {2, HEART}, {8, SPADE}});
+    EXPECT_EQ(counted(piles, &Weights::blocked), -1);
+    // A king of hearts above the hearts there; another pile counts by its own cards
+    // alone: Ks above As, and 4h above no heart.
+    append_cards(piles[0]->cards, new_card(HEART, 13));
+    lay(piles[1], {{1, SPADE}, {13, SPADE}, {4, HEART}});
+    EXPECT_EQ(counted(piles, &Weights::blocked), -3);
+    // Foundations that take a whole run at once have no order of single cards.
+    SolveDeal runs(game("suitruns"), 1);
+    std::vector<Pile*> whole = table_piles(runs.table);
+    for (Pile* p : whole)
+        if (pile_kind(p) == PileKind::tableau) lay(p, {});
+    lay(whole[0], {{3, HEART}, {7, HEART}});
+    EXPECT_EQ(counted(whole, &Weights::blocked), 0);
+}
+
 TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
     // Along random walks, each move and turn of every position, with the weights of
     // the search and with buried cards weighed heavily: moves to and from the goals
@@ -79,7 +104,7 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
     uint32_t state = 7;
     auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
     int goal_moves = 0;
-    for (const Weights& w : {Weights{}, Weights{100, 15, 20, 5, 60, 30, 60, 5, 20}}) {
+    for (const Weights& w : {Weights{}, Weights{100, 15, 20, 5, 60, 30, 60, 5, 20, 25}}) {
         for (const char* name : {"twocells", "twosuit", "suitruns", "twobakers", "putt", "runs"}) {
             for (uint16_t seed = 1; seed <= 4; seed++) {
                 SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
