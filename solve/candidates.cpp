@@ -460,6 +460,24 @@ bool shifts_run(const std::vector<Pile*>& piles, const MoveTable& table, const A
     return true;
 }
 
+bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* card) {
+    const Pile* from = piles[move.source];
+    const Pile* to = piles[move.dest];
+    if (pile_kind(from) != PileKind::tableau || pile_kind(to) != PileKind::tableau) return false;
+    const Card* below = card->prev;
+    const Card* top = last_card(to->cards);
+    // A whole pile onto an empty one only changes places.
+    if (is_placeholder(below) && is_placeholder(top)) return true;
+    if (is_placeholder(below) || !below->face_up || is_placeholder(top)) return false;
+    // Built where it lies: the move back would be allowed.
+    if (refused_on_card(move_rule(from, to), below, card)) return false;
+    const PileRule& runs = group_rule(to, from);
+    auto joined = [&runs, card](const Card* host) {
+        return suit_fits(card, host, runs.next_suit) && rank_fits(card, host, runs.next_rank);
+    };
+    return joined(below) || !joined(top);
+}
+
 void find_tops(const std::vector<Pile*>& piles, Tops& tops) {
     tops.resize(piles.size());
     for (size_t i = 0; i < piles.size(); i++)

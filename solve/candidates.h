@@ -99,6 +99,14 @@ uint64_t cards_followed(const MoveTable& table, uint32_t pile);
 bool shifts_run(const std::vector<Pile*>& piles, const MoveTable& table, const Action& move,
                 const Card* card);
 
+// True for a move of a tableau's card, with the cards above it, off a face-up card it
+// is built on onto another tableau's card, where the stricter rule of runs does not
+// join it to that card while it did not join it to the one it leaves: it neither
+// uncovers nor empties a pile and builds no better than before. Most such moves only
+// move a run between hosts just like each other. True as well for a move of a whole
+// tableau pile onto an empty one, which only changes places.
+bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* card);
+
 // The top card of each pile, its placeholder when the pile is empty, in table order.
 using Tops = std::vector<const Card*>;
 void find_tops(const std::vector<Pile*>& piles, Tops& tops);

@@ -51,8 +51,9 @@ double seconds_since(Clock::time_point start) {
 }
 
 // What a focused search leaves out, besides nothing: the moves that shift a run
-// (shifts_run), and with them the moves of cards back off a foundation.
-enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns };
+// (shifts_run), and with them the moves of cards back off a foundation; or the idle
+// moves of a run between hosts (idle_move).
+enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns, no_idle };
 
 // The search's state: the table is always in the position of node `at`, reached from
 // the deal by the actions on the path to it, each one undo step of the engine.
@@ -422,11 +423,14 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             is_dead(s.safe, card))
             continue;
-        if (card && s.focus != Focus::whole &&
-            (shifts_run(s.piles, s.moves, a, card) ||
-             (s.focus == Focus::no_shifts_or_returns &&
-              pile_kind(s.piles[a.source]) == PileKind::foundation)))
+        if (card && s.focus == Focus::no_idle) {
+            if (idle_move(s.piles, a, card)) continue;
+        } else if (card && s.focus != Focus::whole &&
+                   (shifts_run(s.piles, s.moves, a, card) ||
+                    (s.focus == Focus::no_shifts_or_returns &&
+                     pile_kind(s.piles[a.source]) == PileKind::foundation))) {
             continue;
+        }
         // A move to a position met before is not worth making.
         uint64_t hash = hashes[i];
         if (hash && visited_contains(s.visited, hash)) continue;
@@ -657,6 +661,24 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
     {LAST, 0, Waits::never},
 };
 
+// Where a stock deals onto a tableau whose runs move by a stricter rule than its
+// building, as in Spider: searches that leave out the idle moves of runs between hosts
+// first, the first one digging and dealing freely, then the plain orders. Seeds 1-60
+// within 1.5 million positions each: Spider of one suit 57 won against 51, of two
+// suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27.
+constexpr Attempt ATTEMPTS_RUNS[] = {
+    {THIRD, 100000, Waits::never, Focus::no_idle},
+    {FIRST, 600000, Waits::never, Focus::no_idle},
+    {LAST, 600000, Waits::never, Focus::no_idle},
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {SECOND, 150000, Waits::never},
+    {THIRD, 150000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
 // One search from the dealt position until it ends or must stop; the table is back in
 // the dealt position afterwards, unless the search was stopped.
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
@@ -782,6 +804,13 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
             attempts = ATTEMPTS_DEALT_ONCE;
+    bool dealt_to_tableau = false, stricter_runs = false;
+    for (size_t i = 0; i < piles.size(); i++) {
+        const PileRule& rule = *piles[i]->rule;
+        dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
+        stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
+    }
+    if (dealt_to_tableau && stricter_runs) attempts = ATTEMPTS_RUNS;
     // Where every card is dealt face up, there is no stock and cards leave a pile one
     // at a time from its top (no free cell, no group moves), a card that lies above one
     // of its suit going home before it must find a place elsewhere first: it counts

@@ -364,6 +364,51 @@ TEST_F(SolveTest, MovesThatShiftARunLeaveAFaceUpCardThatNoFoundationTakes) {
     }
 }
 
+TEST_F(SolveTest, IdleMovesTakeARunOffItsHostOntoOneThatBuildsItNoBetter) {
+    // Spider of hearts and spades, every card face up: the five of hearts on top of
+    // the first pile moves onto the second pile's top card, or the third pile empty.
+    SolveDeal deal(game("suitruns"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    Card* moved = last_card(piles[0]->cards);
+    Card* below = moved->prev;
+    Card* host = last_card(piles[1]->cards);
+    Card* emptied = cut_before(piles[2]->cards->next);
+    uint32_t foundation = 8;
+    ASSERT_EQ(pile_kind(piles[foundation]), PileKind::foundation);
+    moved->suit = HEART;
+    moved->rank = 5;
+    struct Case {
+        int line;
+        uint8_t below_face_up, below_suit, below_rank, host_suit;
+        uint32_t dest;
+        bool idle;
+    } cases[] = {
+        {__LINE__, 1, SPADE, 6, SPADE, 1, true},  // from one six of another suit to another
+        {__LINE__, 1, SPADE, 6, HEART, 1, false}, // onto a six of its suit, with which it runs
+        {__LINE__, 1, HEART, 6, SPADE, 1, true},  // off a six of its suit
+        {__LINE__, 1, HEART, 6, HEART, 1, true},  // from a six of its suit to another
+        {__LINE__, 0, SPADE, 6, SPADE, 1, false}, // off a face-down card, to turn up
+        {__LINE__, 1, SPADE, 9, SPADE, 1, false}, // off a card it is not built on
+        {__LINE__, 1, SPADE, 6, SPADE, 2, false}, // onto an empty pile
+        {__LINE__, 1, SPADE, 6, SPADE, foundation, false}, // not onto a tableau
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+        below->face_up = c.below_face_up;
+        below->suit = c.below_suit;
+        below->rank = c.below_rank;
+        host->suit = c.host_suit;
+        host->rank = 6;
+        auto index = static_cast<uint32_t>(count_cards(piles[0]->cards) - 2);
+        EXPECT_EQ(idle_move(piles, {ActionKind::move, 0, c.dest, index}, moved), c.idle);
+    }
+    // A whole pile onto the empty one changes places; onto a card, it empties a pile.
+    Card* whole = piles[3]->cards->next;
+    EXPECT_TRUE(idle_move(piles, {ActionKind::move, 3, 2, 0}, whole));
+    EXPECT_FALSE(idle_move(piles, {ActionKind::move, 3, 1, 0}, whole));
+    append_cards(piles[2]->cards, emptied);
+}
+
 TEST_F(SolveTest, MovesOntoAPileFromTheCardPlacesAreThoseOnThePiles) {
     // Along winning lines of a small Klondike, every position: the moves onto each
     // pile whose top is a card, found on the piles and found in the card places.

@@ -365,6 +365,26 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
     PositionKey key = make_position_key(deal.table);
     EXPECT_GE(key.late_stock, 0);
     expect_same_winnable_deals(game("dealtruns"), false);
+    // The searches that leave out the idle moves of runs between hosts win only deals
+    // that can be won, and call none lost: what they leave out might win it.
+    int won = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal fresh(game("dealtruns"), seed);
+        size_t positions = 0;
+        bool winnable = winnable_without_shortcuts(fresh.table, positions);
+        SolveDeal focused(game("dealtruns"), seed);
+        SearchLimits limits;
+        limits.focused_only = true;
+        SearchResult r = search_deal(focused.table, limits);
+        EXPECT_NE(r.outcome, SearchOutcome::not_winnable);
+        if (r.outcome == SearchOutcome::won) {
+            EXPECT_TRUE(winnable);
+            won++;
+        }
+        clear_history();
+    }
+    EXPECT_GT(won, 0);
 }
 
 } // namespace
