@@ -679,6 +679,28 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {LAST, 0, Waits::never},
 };
 
+// The orders a deal is searched in, one after another, chosen from its rules.
+std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const PositionKey& key,
+                                    const LockRules& locks, const Measure& measure,
+                                    bool face_down) {
+    bool dealt_to_tableau = false, stricter_runs = false;
+    for (size_t i = 0; i < piles.size(); i++) {
+        const PileRule& rule = *piles[i]->rule;
+        dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
+        stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
+    }
+    if (dealt_to_tableau && stricter_runs) return ATTEMPTS_RUNS;
+    for (uint32_t i = 0; i < piles.size(); i++)
+        if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
+            return ATTEMPTS_DEALT_ONCE;
+    // Where one deck is dealt with cards face down and the stock is dealt once to a
+    // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
+    // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
+    // 96 decided against 98), and so they do in games of two decks.
+    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
+    return ATTEMPTS;
+}
+
 // One search from the dealt position until it ends or must stop; the table is back in
 // the dealt position afterwards, unless the search was stopped.
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
@@ -791,26 +813,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     bool commute = deals_commute(piles, key);
-    std::span<const Attempt> attempts(ATTEMPTS);
-    // Where one deck is dealt with cards face down and the stock is dealt once to a
-    // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
-    // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
-    // 96 decided against 98), and so they do in games of two decks.
     bool face_down = false;
     for (const Pile* p : piles)
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
             face_down = face_down || !c->face_up;
-    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) attempts = ATTEMPTS_WAITING;
-    for (uint32_t i = 0; i < piles.size(); i++)
-        if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
-            attempts = ATTEMPTS_DEALT_ONCE;
-    bool dealt_to_tableau = false, stricter_runs = false;
-    for (size_t i = 0; i < piles.size(); i++) {
-        const PileRule& rule = *piles[i]->rule;
-        dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
-        stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
-    }
-    if (dealt_to_tableau && stricter_runs) attempts = ATTEMPTS_RUNS;
+    std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down);
     // Where every card is dealt face up, there is no stock and cards leave a pile one
     // at a time from its top (no free cell, no group moves), a card that lies above one
     // of its suit going home before it must find a place elsewhere first: it counts
