@@ -23,6 +23,16 @@ Source make_source(std::string text) {
     return testing_support::make_source(std::move(text), "test.cfg");
 }
 
+// A source that reads the file at path, size bytes, a window of the given size at a
+// time; its fd is negative when the file cannot be opened.
+Source windowed_source(const std::string& path, size_t size, size_t window) {
+    Source src = make_source("");
+    src.fd = open(path.c_str(), O_RDONLY);
+    src.file_size = size;
+    src.window = window;
+    return src;
+}
+
 // What a reader returned, as text, so one table covers every reader.
 using Reader = std::function<std::string(Source&)>;
 
@@ -335,12 +345,9 @@ TEST(Lexer, EveryWindowSizeReadsTheSameTokens) {
         for (size_t window : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, size_t{13},
                               size_t{64}, SOURCE_WINDOW}) {
             SCOPED_TRACE("window of " + std::to_string(window) + " bytes");
-            int fd = open(path.c_str(), O_RDONLY);
+            Source src = windowed_source(path, source.size(), window);
+            const int fd = src.fd;
             ASSERT_GE(fd, 0);
-            Source src = make_source("");
-            src.fd = fd;
-            src.file_size = source.size();
-            src.window = window;
             EXPECT_EQ(transcript(src), reference);
             close(fd);
         }
@@ -375,12 +382,9 @@ TEST(Lexer, RestoredPositionsBeforeTheWindowAreReadFromThere) {
             SourcePosition position = save_position(whole);
             std::string expected = from(whole, position);
 
-            int fd = open(path.c_str(), O_RDONLY);
+            Source src = windowed_source(path, text.size(), window);
+            const int fd = src.fd;
             ASSERT_GE(fd, 0);
-            Source src = make_source("");
-            src.fd = fd;
-            src.file_size = text.size();
-            src.window = window;
             while (src.pos < offset)
                 read_char(src);
             position = save_position(src);
