@@ -81,6 +81,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             break;
         }
     }
+    locks.from_top_only = carried && !deeper;
     if (stocks == 1 && wastes == 1 && waste >= 0 && single_pass && !deeper) {
         locks.stacked = waste;
         std::erase(locks.passes, static_cast<uint32_t>(waste));
@@ -173,7 +174,9 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             locks.below[i] = static_cast<int8_t>(below);
             locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
             if (!c->next) tops |= bit(i);
-            if (!from_top && below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+            if (!from_top && !locks.from_top_only && below >= 0 &&
+                (locks.joined_on[below] & bit(i)))
+                joined |= bit(i);
         }
         counted |= own;
         locks.owns[p] = own;
@@ -212,7 +215,10 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         }
         uint64_t was[] = {top, leaves, home, place};
         uint64_t go = ready | lies | empty;
-        leaves |= (counted & (top | face_up) & go) | (pass & go);
+        if (locks.from_top_only)
+            leaves |= (counted & ((top & go) | (face_up & (lies | empty)))) | (pass & go);
+        else
+            leaves |= (counted & (top | face_up) & go) | (pass & go);
         // A card that leaves uncovers the one below it and carries off the cards
         // that may move with it.
         for (uint64_t m = leaves & counted & ~leaves_told; m;) {
@@ -234,12 +240,13 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         }
         leaves_told = leaves & counted;
         // Cards go home one after another as far as they can.
-        uint64_t can = (counted & (top | leaves)) | pass;
+        uint64_t on_top = locks.from_top_only ? top : top | leaves;
+        uint64_t can = (counted & on_top) | pass;
         for (uint64_t more; (more = can & ready & ~home);) {
             home |= more;
             ready |= more << 1;
         }
-        place |= (counted & (top | leaves)) | (returns & (lies | empty)) | (pass & leaves);
+        place |= (counted & on_top) | (returns & (lies | empty)) | (pass & leaves);
         if ((away & ~home) == 0) return false;
         if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;
     }

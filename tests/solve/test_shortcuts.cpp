@@ -358,6 +358,42 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) 
     expect_same_winnable_deals(game("twoalaska"), false);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereACardUncoversOnlyTheOneBelowIt) {
+    // Any face-up card moves with every card on it, and no foundation takes two cards
+    // at once: a card carried off with the one below it leaves that one covered, and
+    // a card below the top neither goes home nor takes another. Told so, the test
+    // finds more deals locked at the deal than it does treating every card that
+    // could leave as on top.
+    const GameRule& rules = game("twoyukon");
+    int tight = 0, loose = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(rules, seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_TRUE(locks.from_top_only);
+        bool locked = is_locked(locks, safe, piles);
+        locks.from_top_only = false;
+        bool locked_loosely = is_locked(locks, safe, piles);
+        // The looser test never finds a lock that the other misses.
+        EXPECT_TRUE(locked || !locked_loosely);
+        tight += locked;
+        loose += locked_loosely;
+    }
+    EXPECT_GT(tight, loose) << tight << " " << loose;
+    expect_same_winnable_deals(rules, false);
+    // Through a free cell a run moves onto a foundation at once, so a card below the
+    // top may go home with the cards on it: there the looser test holds.
+    SolveDeal cells(game("twocells"), 1);
+    std::vector<Pile*> piles = table_piles(cells.table);
+    LockRules locks = make_lock_rules(piles, make_safe_home(piles));
+    ASSERT_TRUE(locks.applies);
+    EXPECT_FALSE(locks.from_top_only);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
     // The stock deals a card onto each tableau pile in turn, so the piles' order counts
     // while it holds cards; once it is empty they are interchangeable.
