@@ -609,6 +609,9 @@ struct Attempt {
     // Moves left out: that wins some deals much sooner, but when every position is
     // examined the deal is still undecided.
     Focus focus = Focus::whole;
+    // Positions that can never be won are told apart even where the search stops at a
+    // number of positions.
+    bool locks = false;
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
@@ -679,17 +682,51 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {LAST, 0, Waits::never},
 };
 
+// Where there is no stock, any face-up card moves with every card on it and a card
+// may lie on either of two cards alike for the rules, as in Yukon: a short search
+// that leaves out the moves of a card off one of them onto the other (idle_move)
+// first, then fewer of the plain orders, and a last one that weighs the cards above
+// one that goes home next three times as much; the test of positions that can never
+// be won in every search. Yukon seeds 1-100 at 5 s: 99 decided against 96, in 18-20
+// s of processor time against 43.
+constexpr Weights DIGGING{100, 40, 20, 20, 90, 30, 60, 5, 20};
+constexpr Attempt ATTEMPTS_TWINS[] = {
+    {THIRD, 100000, Waits::never, Focus::no_idle, true},
+    {BUILT, 6000, Waits::never, Focus::whole, true},
+    {THIRD, 10000, Waits::never, Focus::whole, true},
+    {SECOND, 30000, Waits::never, Focus::whole, true},
+    {FIRST, 150000, Waits::never, Focus::whole, true},
+    {DIGGING, 0, Waits::never, Focus::whole, true},
+};
+
+// True where some card of a deck takes on a tableau pile just the cards that another
+// takes: a card that lies on one of them could as well lie on the other.
+bool twin_hosts(const std::vector<Pile*>& piles, const Measure& measure) {
+    for (size_t i = 0; i < piles.size(); i++) {
+        if (pile_kind(piles[i]) != PileKind::tableau) continue;
+        const Takes& takes = *measure.building[i];
+        for (int a = 0; a < 52; a++)
+            for (int b = a + 1; b < 52; b++)
+                if (takes[a] && takes[a] == takes[b]) return true;
+    }
+    return false;
+}
+
 // The orders a deal is searched in, one after another, chosen from its rules.
 std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const PositionKey& key,
                                     const LockRules& locks, const Measure& measure,
                                     bool face_down) {
-    bool dealt_to_tableau = false, stricter_runs = false;
+    bool dealt_to_tableau = false, stricter_runs = false, stock = false, carried = false;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
+        stock |= rule.kind == PileKind::stock;
         dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
+        for (const PileRule* r = &rule; r; r = r->same_class.get())
+            carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
     }
     if (dealt_to_tableau && stricter_runs) return ATTEMPTS_RUNS;
+    if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
             return ATTEMPTS_DEALT_ONCE;
@@ -862,8 +899,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // A search stopped at a number of positions gains less time than the
                  // test costs; one of every position saves far more than it costs.
                  // Where the waste is a stack, the test finds many positions that can
-                 // never be won soon enough to pay in the short searches too.
-                 attempt.positions == 0 || locks.stacked >= 0 ? &locks : nullptr,
+                 // never be won soon enough to pay in the short searches too, and so
+                 // it does where the order says so.
+                 attempt.positions == 0 || attempt.locks || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
                  false};

@@ -394,6 +394,74 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereACardUncoversOnlyTheOneBelow
     EXPECT_FALSE(locks.from_top_only);
 }
 
+// An end game of the deal: every suit at home up to `home`, the other cards spread
+// in their dealt order over the tableau piles, the bottom `down` of each face down.
+void lay_out_end_game(Pile* table, int home, int down) {
+    std::vector<Pile*> piles = table_piles(table);
+    std::vector<Card*> cards;
+    for (Pile* p : piles)
+        while (Card* c = p->cards->next)
+            cards.push_back(unlink_card(c));
+    std::vector<Pile*> tableau, foundations;
+    for (Pile* p : piles)
+        (pile_kind(p) == PileKind::tableau ? tableau : foundations).push_back(p);
+    std::vector<uint8_t> suits;
+    for (int rank = 1; rank <= 13; rank++)
+        for (Card* c : cards)
+            if (c->rank == rank && rank <= home) {
+                auto at = std::find(suits.begin(), suits.end(), c->suit);
+                if (at == suits.end()) at = suits.insert(suits.end(), c->suit);
+                c->face_up = 1;
+                append_cards(foundations[at - suits.begin()]->cards, c);
+            }
+    size_t dealt = 0;
+    for (Card* c : cards) {
+        if (c->rank <= home) continue;
+        Pile* pile = tableau[dealt % tableau.size()];
+        c->face_up = count_cards(pile->cards) > down;
+        append_cards(pile->cards, c);
+        dealt++;
+    }
+}
+
+TEST_F(SolveTest, FocusedSearchesWinOnlyEndGamesThatCanBeWonWhereACardHasTwoHostsAlike) {
+    // A card may lie on either of two cards alike for the rules: a search without the
+    // moves of a card off one of them onto the other comes first. It wins only end
+    // games that the search of them all wins, and calls none lost but those locked
+    // at the deal, since what it leaves out wins some of the others.
+    const GameRule& rules = game("twinyukon");
+    int won = 0, lost = 0, focused_won = 0;
+    for (uint16_t seed = 1; seed <= 40; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(rules, seed);
+        lay_out_end_game(deal.table, 6, 3);
+        SearchResult r = search_deal(deal.table, SearchLimits{});
+        ASSERT_TRUE(r.outcome == SearchOutcome::won || r.outcome == SearchOutcome::not_winnable);
+        bool winnable = r.outcome == SearchOutcome::won;
+        clear_history();
+        SolveDeal focused(rules, seed);
+        lay_out_end_game(focused.table, 6, 3);
+        std::vector<Pile*> piles = table_piles(focused.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        bool locked = is_locked(locks, safe, piles);
+        SearchLimits limits;
+        limits.focused_only = true;
+        r = search_deal(focused.table, limits);
+        EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
+        if (r.outcome == SearchOutcome::won) {
+            EXPECT_TRUE(winnable);
+            focused_won++;
+        }
+        clear_history();
+        (winnable ? won : lost)++;
+    }
+    EXPECT_GT(lost, 0);
+    EXPECT_GT(focused_won, 0);
+    EXPECT_GT(won, focused_won);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
     // The stock deals a card onto each tableau pile in turn, so the piles' order counts
     // while it holds cards; once it is empty they are interchangeable.
