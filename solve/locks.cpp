@@ -43,6 +43,9 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     int foundations = 0;
     locks.groups = false;
     bool carried = false;
+    // Some foundation takes several cards at once, by any of its rules. (Through free
+    // cells, the cards above one that goes home could as well go there first.)
+    bool home_groups = false;
     // Where only the top card of a waste ever leaves it: one stock that is never
     // redealt, one waste, and no foundation that takes cards below the top.
     int stocks = 0, wastes = 0, waste = -1;
@@ -53,6 +56,8 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             // Cards that move together without building carry off every card on them.
             if (r->move_group == MoveGroup::any) carried = true;
             if (r->move_group != MoveGroup::one) locks.groups = true;
+            if (rule.kind == PileKind::foundation && r->move_group != MoveGroup::one)
+                home_groups = true;
         }
         // Through a free cell, several cards move as if one at a time.
         if (rule.kind == PileKind::cell) locks.groups = true;
@@ -81,7 +86,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             break;
         }
     }
-    locks.from_top_only = carried && !deeper;
+    locks.from_top_only = carried && !home_groups;
     if (stocks == 1 && wastes == 1 && waste >= 0 && single_pass && !deeper) {
         locks.stacked = waste;
         std::erase(locks.passes, static_cast<uint32_t>(waste));

@@ -42,7 +42,7 @@ struct LockRules {
     bool groups = true;
     // A card serves as a place, and goes home, only from the top of its pile, and a
     // card that leaves uncovers only the one it lay on: where cards move with every
-    // card on them and no foundation takes several at once.
+    // card on them and no foundation takes several at once by any of its rules.
     bool from_top_only = false;
     // Scratch, per position: the card below and above each one in its pile (-1: none),
     // and per pile of `piles` its bottom card (-1: none) and its cards.

@@ -383,10 +383,10 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereACardUncoversOnlyTheOneBelow
         tight += locked;
         loose += locked_loosely;
     }
-    EXPECT_GT(tight, loose) << tight << " " << loose;
+    EXPECT_GT(tight, loose);
     expect_same_winnable_deals(rules, false);
-    // Through a free cell a run moves onto a foundation at once, so a card below the
-    // top may go home with the cards on it: there the looser test holds.
+    // Where runs move together only as built, through free cells, the looser test
+    // holds.
     SolveDeal cells(game("twocells"), 1);
     std::vector<Pile*> piles = table_piles(cells.table);
     LockRules locks = make_lock_rules(piles, make_safe_home(piles));
