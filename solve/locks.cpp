@@ -212,11 +212,14 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (uint64_t m = place & ~place_told; m; m &= m - 1)
             lies |= locks.guests[std::countr_zero(m)];
         place_told = place;
-        // An empty pile, or one whose bottom card leaves, takes a card from elsewhere.
+        // An empty pile, or one whose bottom card leaves, takes a card from elsewhere;
+        // where a card that leaves does not carry off the cards on it, also one of those,
+        // which went with the bottom card and may come back.
         uint64_t empty = 0;
         for (uint32_t q : locks.empty_piles) {
             int bottom = locks.bottoms[q];
-            if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~locks.owns[q];
+            uint64_t own = locks.from_top_only && bottom >= 0 ? bit(bottom) : locks.owns[q];
+            if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~own;
         }
         uint64_t was[] = {top, leaves, home, place};
         uint64_t go = ready | lies | empty;
