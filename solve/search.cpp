@@ -685,17 +685,16 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
 // Where there is no stock, any face-up card moves with every card on it and a card
 // may lie on either of two cards alike for the rules, as in Yukon: a short search
 // that leaves out the moves of a card off one of them onto the other (idle_move)
-// first, then fewer of the plain orders, and a last one that weighs the cards above
+// first, then three short plain orders, and a last one that weighs the cards above
 // one that goes home next three times as much; the test of positions that can never
-// be won in every search. Yukon seeds 1-100 at 5 s: 99 decided against 96, in 18-20
-// s of processor time against 43.
+// be won in every search. Yukon seeds 1-100 at 5 s: 99 decided against 96, in 20 s
+// of processor time against 43; seeds 101-200: 96 against 88 before this work.
 constexpr Weights DIGGING{100, 40, 20, 20, 90, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS_TWINS[] = {
     {THIRD, 100000, Waits::never, Focus::no_idle, true},
     {BUILT, 6000, Waits::never, Focus::whole, true},
     {THIRD, 10000, Waits::never, Focus::whole, true},
     {SECOND, 30000, Waits::never, Focus::whole, true},
-    {FIRST, 150000, Waits::never, Focus::whole, true},
     {DIGGING, 0, Waits::never, Focus::whole, true},
 };
 
