@@ -12,6 +12,7 @@
 #include "solve/candidates.h"
 #include "solve/dominance.h"
 #include "solve/evaluate.h"
+#include "solve/hosts.h"
 #include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/stop.h"
@@ -755,6 +756,9 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
     return outcome;
 }
 
+// The most positions of the relaxed game of hosts examined at the deal.
+constexpr size_t HOST_POSITIONS = 50000;
+
 } // namespace
 
 SearchResult search_deal(Pile* table, const SearchLimits& limits) {
@@ -781,10 +785,14 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const auto& [source, entry] : moves.into[key.late_stock])
             for (uint64_t cards : *moves.from[source][entry].takes)
                 if (cards) keep_order(key);
-    // A deal whose cards lie so that some can never go home is decided at once.
+    // A deal whose cards lie so that some can never go home, or whose built cards can
+    // never all find hosts, is decided at once. The relaxed game of hosts is searched
+    // for a while only: where it can be won, it mostly is within a few hundred of
+    // its positions.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
-    if (is_locked(locks, safe, piles)) {
+    if (is_locked(locks, safe, piles) ||
+        hosts_locked(make_host_rules(piles, safe), piles, HOST_POSITIONS)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);
