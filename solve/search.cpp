@@ -680,10 +680,27 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {LAST, 0, Waits::never},
 };
 
+// Where every card lies face up, with neither stock nor free cell, and cards move one
+// at a time: searches that leave out the idle moves of a card between hosts first,
+// then the plain orders. Streets and Alleys seeds 1-100 at 5 s: 96 decided against
+// 92, two of them deals still open after 120 s before.
+constexpr Attempt ATTEMPTS_OPEN[] = {
+    {BUILT, 300000, Waits::never, Focus::no_idle},
+    {LAST, 300000, Waits::never, Focus::no_idle},
+    {FIRST, 300000, Waits::never, Focus::no_idle},
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {SECOND, 150000, Waits::never},
+    {THIRD, 150000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
 // The orders a deal is searched in, one after another, chosen from its rules.
 std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const PositionKey& key,
                                     const LockRules& locks, const Measure& measure,
-                                    bool face_down) {
+                                    bool face_down, bool open) {
     bool dealt_to_tableau = false, stricter_runs = false;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
@@ -699,6 +716,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
+    if (open) return ATTEMPTS_OPEN;
     return ATTEMPTS;
 }
 
@@ -825,7 +843,6 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     for (const Pile* p : piles)
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
             face_down = face_down || !c->face_up;
-    std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down);
     // Where every card is dealt face up, there is no stock and cards leave a pile one
     // at a time from its top (no free cell, no group moves), a card that lies above one
     // of its suit going home before it must find a place elsewhere first: it counts
@@ -837,6 +854,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const PileRule* r = p->rule; r && open; r = r->same_class.get())
             open = r->move_group == MoveGroup::one;
     }
+    std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down, open);
     for (const Attempt& attempt : attempts) {
         Weights weights = attempt.weights;
         if (open) weights.blocked = 20;
