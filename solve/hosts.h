@@ -22,17 +22,17 @@ namespace qarn {
 
 struct HostRules {
     bool applies = false;
-    std::vector<uint32_t> tableau;            // the tableau piles
-    std::vector<std::vector<int8_t>> dealt;   // per tableau pile its dealt cards, bottom first
+    std::vector<uint32_t> tableau;          // the tableau piles
+    std::vector<std::vector<int8_t>> dealt; // per tableau pile its dealt cards, bottom first
     std::vector<uint32_t> foundations;
     // Per card of a deck: its rank (1-13), its suit (0-3) and its place in the order of
     // its suit at home (0-12).
     std::array<int8_t, 52> rank{}, suit{}, place{};
-    std::array<int8_t, 4 * 13> at{};          // per suit and place: the card
-    std::array<int8_t, 14> host{};            // per rank: the rank it lies on, -1 for none
-    std::array<uint64_t, 14> lies_on{};       // per rank: the cards that may lie on it
-    uint64_t cards = 0;                       // the game's cards
-    uint32_t all_home = 0;                    // the relaxed game's key for home, once won
+    std::array<int8_t, 4 * 13> at{};    // per suit and place: the card
+    std::array<int8_t, 14> host{};      // per rank: the rank it lies on, -1 for none
+    std::array<uint64_t, 14> lies_on{}; // per rank: the cards that may lie on it
+    uint64_t cards = 0;                 // the game's cards
+    uint32_t all_home = 0;              // the relaxed game's key for home, once won
 };
 
 HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe);
