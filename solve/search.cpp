@@ -680,20 +680,18 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {LAST, 0, Waits::never},
 };
 
-// Where every card lies face up, with neither stock nor free cell, and cards move one
-// at a time: searches that leave out the idle moves of a card between hosts first,
-// then the plain orders. Streets and Alleys seeds 1-100 at 5 s: 96 decided against
-// 92, two of them deals still open after 120 s before.
+// Where every card lies face up, with neither stock nor free cell, cards move one at
+// a time and an empty tableau pile takes a card: after the short plain orders,
+// searches that leave out the idle moves of a card between hosts, then the last plain
+// order. Streets and Alleys seeds 1-100 at 5 s: 97 decided against 92, three of them
+// deals still open after 120 s before. Where an empty pile takes no card they win
+// nothing and cost the deals that the plain orders win (Baker's Dozen: 88 against 91).
 constexpr Attempt ATTEMPTS_OPEN[] = {
-    {BUILT, 300000, Waits::never, Focus::no_idle},
-    {LAST, 300000, Waits::never, Focus::no_idle},
-    {FIRST, 300000, Waits::never, Focus::no_idle},
     {BUILT, 6000, Waits::never},
     {THIRD, 10000, Waits::never},
     {SECOND, 30000, Waits::never},
-    {FIRST, 150000, Waits::never},
-    {SECOND, 150000, Waits::never},
-    {THIRD, 150000, Waits::never},
+    {BUILT, 1200000, Waits::never, Focus::no_idle},
+    {LAST, 300000, Waits::never, Focus::no_idle},
     {LAST, 0, Waits::never},
 };
 
@@ -716,7 +714,12 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
-    if (open) return ATTEMPTS_OPEN;
+    if (open)
+        for (const Pile* p : piles)
+            for (const PileRule* r = p->rule; r; r = r->same_class.get())
+                if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
+                    r->first_suit != SuitRule::none)
+                    return ATTEMPTS_OPEN;
     return ATTEMPTS;
 }
 
