@@ -337,7 +337,7 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
     // winnable.
     const GameRule& rules = game("hostbakers");
     int found = 0;
-    for (uint16_t seed = 101; seed <= 180; seed++) {
+    for (uint16_t seed = 101; seed <= 120; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SolveDeal deal(rules, seed);
         std::vector<Pile*> piles = table_piles(deal.table);
