@@ -16,6 +16,7 @@
 #include "solve/action.h"
 #include "solve/candidates.h"
 #include "solve/dominance.h"
+#include "solve/hosts.h"
 #include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/search.h"
@@ -326,6 +327,40 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
     const GameRule& rules = game("twobakers");
     EXPECT_GT(deals_locked_at_the_deal(rules, false), 0);
     expect_same_winnable_deals(rules, false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
+    // An empty pile stays empty: each card built on the tableau needs a card of the
+    // next rank up, a king none. Some deals that the lock test lets pass have more
+    // such cards than hosts for them at every turn; every deal that the relaxed game
+    // of hosts calls lost is lost by a search of every position, and most are
+    // winnable.
+    const GameRule& rules = game("hostbakers");
+    int found = 0;
+    for (uint16_t seed = 101; seed <= 120; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        if (is_locked(locks, safe, piles) || !hosts_locked(hosts, piles, 50000)) continue;
+        found++;
+        size_t positions = 0;
+        EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+        // The search tells it at the deal.
+        SolveDeal again(rules, seed);
+        SearchResult r = search_deal(again.table, SearchLimits{});
+        EXPECT_EQ(r.outcome, SearchOutcome::not_winnable);
+        EXPECT_EQ(r.positions, 1u);
+    }
+    EXPECT_GT(found, 0);
+    // Where an empty pile takes a king, the relaxed game does not hold.
+    SolveDeal kings(game("twobakers"), 1);
+    std::vector<Pile*> piles = table_piles(kings.table);
+    EXPECT_FALSE(make_host_rules(piles, make_safe_home(piles)).applies);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
