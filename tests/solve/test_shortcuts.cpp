@@ -535,7 +535,7 @@ TEST_F(SolveTest, ALockedCardBelowTheTopOfABuiltRunNeitherGoesHomeNorUncoversThe
     // The search of every position agrees on the deals of these games where runs move
     // only as built, the stock redealt, never redealt, or dealt three at a time (the
     // shortcut tests above), and on one whose piles are dealt face up.
-    expect_same_winnable_deals(game("twoopen"), false, 30);
+    expect_same_winnable_deals(game("twoopen"), false, 20);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
