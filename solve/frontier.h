@@ -46,7 +46,7 @@ struct NodeStore {
 };
 
 // The nodes in a block: a power of two.
-constexpr uint32_t NODE_BLOCK = 1u << 14;
+constexpr uint32_t NODE_BLOCK = 1u << 12;
 // The greatest depth a node may have.
 constexpr uint32_t MAX_NODE_DEPTH = (1u << 31) - 1;
 

@@ -31,7 +31,8 @@ bool grow(VisitedSet& set, VisitedSet::Segment& seg) {
     set.peak = std::max(set.peak, held);
     for (size_t i = 0; i < capacity; i++)
         if (seg.slots[i]) place(slots.get(), bigger - 1, seg.slots[i]);
-    seg.slots = std::move(slots);
+    seg.grown = std::move(slots);
+    seg.slots = seg.grown.get();
     seg.mask = bigger - 1;
     set.capacity += capacity;
     return true;
@@ -46,8 +47,9 @@ VisitedSet make_visited_set(size_t budget) {
     while (capacity > 2 && capacity * VISITED_SEGMENTS * sizeof(uint64_t) > budget)
         capacity /= 2;
     set.segments.reset(new VisitedSet::Segment[VISITED_SEGMENTS]);
+    set.first.reset(new uint64_t[capacity * VISITED_SEGMENTS]());
     for (uint32_t i = 0; i < VISITED_SEGMENTS; i++) {
-        set.segments[i].slots.reset(new uint64_t[capacity]());
+        set.segments[i].slots = &set.first[i * capacity];
         set.segments[i].mask = capacity - 1;
     }
     set.capacity = capacity * VISITED_SEGMENTS;
@@ -63,7 +65,7 @@ Insert visited_insert(VisitedSet& set, uint64_t hash) {
     if (seg.count * 4 >= capacity * 3 && !grow(set, seg) &&
         (seg.count * 10 >= capacity * 9 || seg.count + 1 >= capacity))
         return visited_contains(set, hash) ? Insert::present : Insert::full;
-    if (!place(seg.slots.get(), seg.mask, hash)) return Insert::present;
+    if (!place(seg.slots, seg.mask, hash)) return Insert::present;
     seg.count++;
     set.count++;
     return Insert::added;

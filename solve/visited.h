@@ -17,11 +17,13 @@ constexpr uint32_t VISITED_SEGMENTS = 256;
 
 struct VisitedSet {
     struct Segment {
-        std::unique_ptr<uint64_t[]> slots; // 0 marks a free slot
-        size_t mask = 0;                   // its capacity, a power of two, less one
+        uint64_t* slots = nullptr; // 0 marks a free slot
+        size_t mask = 0;           // its capacity, a power of two, less one
         size_t count = 0;
+        std::unique_ptr<uint64_t[]> grown; // its slots once it has grown
     };
     std::unique_ptr<Segment[]> segments;
+    std::unique_ptr<uint64_t[]> first; // the slots of the segments before they grow
     size_t capacity = 0; // slots of every segment
     size_t count = 0;
     size_t budget = 0; // bytes the set may hold, the old table included while one grows
