@@ -44,7 +44,9 @@ VisitedSet make_visited_set(size_t budget) {
     VisitedSet set;
     set.budget = budget;
     size_t capacity = FIRST_CAPACITY;
-    while (capacity > 2 && capacity * VISITED_SEGMENTS * sizeof(uint64_t) > budget)
+    while (capacity > 2 && capacity * VISITED_SEGMENTS * sizeof(uint64_t) +
+                                   VISITED_SEGMENTS * sizeof(VisitedSet::Segment) >
+                               budget)
         capacity /= 2;
     set.segments.reset(new VisitedSet::Segment[VISITED_SEGMENTS]);
     set.first.reset(new uint64_t[capacity * VISITED_SEGMENTS]());
