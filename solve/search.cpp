@@ -147,7 +147,7 @@ Insert remember(Search& s, uint64_t hash) {
     double per_position =
         static_cast<double>(others) / static_cast<double>(std::max<size_t>(s.visited.count, 1));
     s.visited.level_bytes = static_cast<size_t>(
-        static_cast<double>(s.budget) / (1 + 0.45 * per_position / sizeof(uint64_t)));
+        static_cast<double>(s.budget) / (1 + VISITED_MOST_FILL / 2 * per_position / sizeof(uint64_t)));
     s.visited.peak = visited_bytes(s.visited);
     Insert added = visited_insert(s.visited, hash);
     s.peak = std::max(s.peak, s.visited.peak + others);

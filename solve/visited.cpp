@@ -11,14 +11,31 @@ static_assert(VISITED_SEGMENTS == 256, "the top eight bits of a hash choose its 
 // Slots of each segment of a new set, at most.
 constexpr size_t FIRST_CAPACITY = 64;
 
+// Slots are probed from a hash's own slot on; each hash lies no nearer its own slot
+// than the hashes it passed lie to theirs (robin hood hashing), so that a probe for a
+// hash that is not there ends as soon as it meets one nearer home than it would be.
+size_t distance(size_t i, uint64_t hash, size_t mask) {
+    return (i - hash) & mask;
+}
+
 bool place(uint64_t* slots, size_t mask, uint64_t hash) {
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    size_t i = hash & mask, d = 0;
+    for (; slots[i]; i = (i + 1) & mask, d++) {
         if (slots[i] == hash) return false;
-        if (slots[i] == 0) {
+        if (distance(i, slots[i], mask) < d) break;
+    }
+    // From here on the hashes move one slot on, each as far as the next free one.
+    for (; hash; i = (i + 1) & mask, d++) {
+        if (!slots[i]) {
             slots[i] = hash;
-            return true;
+            break;
+        }
+        if (size_t there = distance(i, slots[i], mask); there < d) {
+            std::swap(slots[i], hash);
+            d = there;
         }
     }
+    return true;
 }
 
 bool grow(VisitedSet& set, VisitedSet::Segment& seg) {
@@ -62,10 +79,10 @@ VisitedSet make_visited_set(size_t budget) {
 Insert visited_insert(VisitedSet& set, uint64_t hash) {
     VisitedSet::Segment& seg = set.segments[hash >> 56];
     size_t capacity = seg.mask + 1;
-    // Grow at three quarters; past that, fill up to nine tenths before giving up, and
-    // always leave a free slot, which ends every probe.
+    // Grow at three quarters; past that, fill up to VISITED_MOST_FILL before giving
+    // up, and always leave a free slot, which ends every probe.
     if (seg.count * 4 >= capacity * 3 && !grow(set, seg) &&
-        (seg.count * 10 >= capacity * 9 || seg.count + 1 >= capacity))
+        (seg.count * 20 >= capacity * 19 || seg.count + 1 >= capacity))
         return visited_contains(set, hash) ? Insert::present : Insert::full;
     if (!place(seg.slots, seg.mask, hash)) return Insert::present;
     seg.count++;

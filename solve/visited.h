@@ -14,6 +14,8 @@ enum class Insert : uint8_t { added, present, full };
 
 // Segments of a set: a power of two.
 constexpr uint32_t VISITED_SEGMENTS = 256;
+// The share of its slots that a segment that may not grow fills before the set gives up.
+constexpr double VISITED_MOST_FILL = 0.95;
 
 struct VisitedSet {
     struct Segment {
@@ -44,8 +46,11 @@ inline const VisitedSet::Segment& visited_segment(const VisitedSet& set, uint64_
 // True when the hash was added before.
 inline bool visited_contains(const VisitedSet& set, uint64_t hash) {
     const VisitedSet::Segment& seg = visited_segment(set, hash);
-    for (size_t i = hash & seg.mask; seg.slots[i]; i = (i + 1) & seg.mask)
+    size_t mask = seg.mask;
+    for (size_t i = hash & mask, d = 0; seg.slots[i]; i = (i + 1) & mask, d++) {
         if (seg.slots[i] == hash) return true;
+        if (((i - seg.slots[i]) & mask) < d) return false; // it would lie before this one
+    }
     return false;
 }
 // Asks the processor to fetch the hash's slot, for a visited_contains soon after.
