@@ -193,8 +193,8 @@ Totals run_workers(const Run& run, const std::vector<Job>& jobs) {
             if (std::sscanf(line, "rss %ld", &rss) == 1) {
                 totals.rss_mb = std::max(totals.rss_mb, rss / 1024.0);
             } else if (std::sscanf(line, "%d %d %d %lf %lf %llu %lf %d %llu", &d.game, &d.seed,
-                                   &d.outcome, &d.seconds, &d.peak_mb, &positions,
-                                   &d.other_seconds, &d.other_won, &last) == 9) {
+                                   &d.outcome, &d.seconds, &d.peak_mb, &positions, &d.other_seconds,
+                                   &d.other_won, &last) == 9) {
                 d.positions = positions;
                 d.last_positions = last;
                 totals.deals.push_back(d);
@@ -441,8 +441,8 @@ int games_mode(int argc, char** argv) {
                 positions += static_cast<double>(d.last_positions);
             }
         }
-        std::printf("%s: %.2fM positions, %.0f per second\n", run.games[g]->name.value_or("").c_str(),
-                    all / 1e6, cpu > 0 ? all / cpu : 0.0);
+        std::printf("%s: %.2fM positions, %.0f per second\n",
+                    run.games[g]->name.value_or("").c_str(), all / 1e6, cpu > 0 ? all / cpu : 0.0);
         if (capped)
             std::printf("%s: %d at the memory cap, %.1f bytes per position (peak held over "
                         "positions of the last search), %.2fM positions each\n",

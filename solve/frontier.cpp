@@ -34,8 +34,7 @@ bool add_node(NodeStore& store, const Node& node) {
         code = WIDE | static_cast<uint32_t>(store.wide.size());
         store.wide.push_back({node.action, node.turns});
     }
-    if (store.size % NODE_BLOCK == 0)
-        store.blocks.emplace_back(new NodeStore::Packed[NODE_BLOCK]);
+    if (store.size % NODE_BLOCK == 0) store.blocks.emplace_back(new NodeStore::Packed[NODE_BLOCK]);
     packed_at(store, store.size++) = {node.parent, node.depth | (node.dealt ? WIDE : 0), code};
     return true;
 }

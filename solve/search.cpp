@@ -146,8 +146,9 @@ Insert remember(Search& s, uint64_t hash) {
     s.visited.budget = s.budget > others ? s.budget - others : 0;
     double per_position =
         static_cast<double>(others) / static_cast<double>(std::max<size_t>(s.visited.count, 1));
-    s.visited.level_bytes = static_cast<size_t>(
-        static_cast<double>(s.budget) / (1 + VISITED_MOST_FILL / 2 * per_position / sizeof(uint64_t)));
+    s.visited.level_bytes =
+        static_cast<size_t>(static_cast<double>(s.budget) /
+                            (1 + VISITED_MOST_FILL / 2 * per_position / sizeof(uint64_t)));
     s.visited.peak = visited_bytes(s.visited);
     Insert added = visited_insert(s.visited, hash);
     s.peak = std::max(s.peak, s.visited.peak + others);
@@ -245,11 +246,13 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
     // redeal, are all on its wastes, and any other way to the same stock passes through
     // a move off a waste after the last of them, where no card comes back.
     bool dealt = s.deals_commute && is_stock_action(action);
-    size_t held = visited_bytes(s.visited) +
-                  other_bytes(s, node_bytes_after_add(s.nodes) + waiting_bytes_after_push(s.waiting));
+    size_t held =
+        visited_bytes(s.visited) +
+        other_bytes(s, node_bytes_after_add(s.nodes) + waiting_bytes_after_push(s.waiting));
     if (held > s.budget) return Expand::full;
     auto node = s.nodes.size;
-    if (!add_node(s.nodes, {parent, node_depth(s.nodes, parent) + turns + 1u, action, turns, dealt}))
+    if (!add_node(s.nodes,
+                  {parent, node_depth(s.nodes, parent) + turns + 1u, action, turns, dealt}))
         return Expand::full;
     s.peak = std::max(s.peak, held);
     if (won) {

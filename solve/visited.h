@@ -26,13 +26,13 @@ struct VisitedSet {
     };
     std::unique_ptr<Segment[]> segments;
     std::unique_ptr<uint64_t[]> first; // the slots of the segments before they grow
-    size_t capacity = 0; // slots of every segment
+    size_t capacity = 0;               // slots of every segment
     size_t count = 0;
     size_t budget = 0; // bytes the set may hold, the old table included while one grows
     // Bytes the set may grow to with every segment at the size of the one growing: a
     // set whose segments differ in size gives up when the smaller ones are full.
     size_t level_bytes = SIZE_MAX;
-    size_t peak = 0;   // the most bytes held at once, while growing included
+    size_t peak = 0; // the most bytes held at once, while growing included
 };
 
 // An empty set that may hold up to `budget` bytes (at least a few small tables).
