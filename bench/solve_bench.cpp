@@ -15,7 +15,8 @@
 //         Options: -t SECONDS, -m MEGABYTES, -g GAME[,GAME...] (only those games),
 //         -w FILE (write every verdict), -r FILE (compare with verdicts written
 //         before: any deal that was won and is now not winnable, or the other way
-//         round, is listed).
+//         round, is listed). For the games whose deals stopped at the memory cap, the
+//         bytes each position cost.
 // Deals are shared out among worker processes (the engine's state is per process);
 // times are the processor time of each deal in its worker.
 #include <fcntl.h>
@@ -61,6 +62,7 @@ struct DealFigures {
     double seconds = 0;
     double peak_mb = 0; // what the search held
     uint64_t positions = 0;
+    uint64_t last_positions = 0; // those of the deal's last search
     // The dedicated solver on the same board: its processor time, -1 when not run, and
     // whether it solved the board.
     double other_seconds = -1;
@@ -157,9 +159,10 @@ void work(const Run& run, const std::vector<Job>& jobs, std::atomic<size_t>& nex
         free_cards(deck);
         int other_won = 0;
         double other = run.with_fc_solve ? run_fc_solve(board, other_won) : -1;
-        std::fprintf(out, "%d %d %d %.6f %.3f %llu %.6f %d\n", job.game, job.seed,
+        std::fprintf(out, "%d %d %d %.6f %.3f %llu %.6f %d %llu\n", job.game, job.seed,
                      static_cast<int>(r.outcome), seconds, r.peak_bytes / 1048576.0,
-                     static_cast<unsigned long long>(r.positions), other, other_won);
+                     static_cast<unsigned long long>(r.positions), other, other_won,
+                     static_cast<unsigned long long>(r.last_positions));
         std::fflush(out);
     }
     rusage usage{};
@@ -186,13 +189,14 @@ Totals run_workers(const Run& run, const std::vector<Job>& jobs) {
         [&](const char* line) {
             long rss = 0;
             DealFigures d;
-            unsigned long long positions = 0;
+            unsigned long long positions = 0, last = 0;
             if (std::sscanf(line, "rss %ld", &rss) == 1) {
                 totals.rss_mb = std::max(totals.rss_mb, rss / 1024.0);
-            } else if (std::sscanf(line, "%d %d %d %lf %lf %llu %lf %d", &d.game, &d.seed,
-                                   &d.outcome, &d.seconds, &d.peak_mb, &positions,
-                                   &d.other_seconds, &d.other_won) == 8) {
+            } else if (std::sscanf(line, "%d %d %d %lf %lf %llu %lf %d %llu", &d.game, &d.seed,
+                                   &d.outcome, &d.seconds, &d.peak_mb, &positions, &d.other_seconds,
+                                   &d.other_won, &last) == 9) {
                 d.positions = positions;
+                d.last_positions = last;
                 totals.deals.push_back(d);
             }
         });
@@ -422,6 +426,30 @@ int games_mode(int argc, char** argv) {
     }
     std::printf("games short of their target (ratio decided / target, floor 1): %d of %zu\n",
                 short_of, run.games.size());
+    // Where deals stopped at the memory cap: what each position cost their last search.
+    // And for every game the positions examined per second of processor time.
+    for (size_t g = 0; g < run.games.size(); g++) {
+        int capped = 0;
+        double bytes = 0, positions = 0, all = 0, cpu = 0;
+        for (const DealFigures& d : t.deals) {
+            if (d.game != static_cast<int>(g)) continue;
+            all += static_cast<double>(d.positions);
+            cpu += d.seconds;
+            if (d.outcome == static_cast<int>(SearchOutcome::memory_cap)) {
+                capped++;
+                bytes += d.peak_mb * 1048576.0;
+                positions += static_cast<double>(d.last_positions);
+            }
+        }
+        std::printf("%s: %.2fM positions, %.0f per second\n",
+                    run.games[g]->name.value_or("").c_str(), all / 1e6, cpu > 0 ? all / cpu : 0.0);
+        if (capped)
+            std::printf("%s: %d at the memory cap, %.1f bytes per position (peak held over "
+                        "positions of the last search), %.2fM positions each\n",
+                        run.games[g]->name.value_or("").c_str(), capped,
+                        positions > 0 ? bytes / positions : 0.0, positions / capped / 1e6);
+    }
+    std::printf("peak resident of a worker: %.1f MB\n", t.rss_mb);
     if (!against.empty()) {
         std::printf("verdicts changed between won and not winnable against %s: %d\n",
                     against.c_str(), flips);

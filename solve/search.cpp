@@ -12,6 +12,7 @@
 #include "solve/candidates.h"
 #include "solve/dominance.h"
 #include "solve/evaluate.h"
+#include "solve/frontier.h"
 #include "solve/hosts.h"
 #include "solve/locks.h"
 #include "solve/position.h"
@@ -21,29 +22,6 @@
 namespace qarn {
 
 namespace {
-
-// One position met: how it was reached from its parent, by `turns` deals and
-// redeals of a cycling stock and then the action. Its depth counts the engine's
-// history entries on the path from the deal.
-struct Node {
-    uint32_t parent = 0;
-    uint32_t depth = 0;
-    Action action;
-    uint16_t turns = 0;
-    // Reached by a stock action where stock actions commute with other moves
-    // (deals_commute): only stock actions and moves off the waste are tried from it.
-    bool dealt = false;
-};
-
-// A position waiting to be expanded; the most promising first, and among equals the
-// newest, so that the search goes on from where it just was.
-struct Waiting {
-    int value;
-    uint32_t node;
-    bool operator<(const Waiting& other) const {
-        return value != other.value ? value < other.value : node < other.node;
-    }
-};
 
 using Clock = SearchClock;
 
@@ -69,8 +47,10 @@ struct Search {
     // card of a deck (delayed_placements); empty where none waits.
     const std::vector<uint64_t>& waits;
     VisitedSet visited;
-    std::deque<Node> nodes;       // node 0 is the deal
-    std::vector<Waiting> waiting; // a heap
+    NodeStore nodes; // node 0 is the deal
+    // The most promising first, and among equals the newest, so that the search goes
+    // on from where it just was.
+    WaitingQueue waiting;
     const Weights* weights;
     uint32_t at = 0;
     size_t budget;
@@ -105,6 +85,7 @@ struct Search {
     bool values_found = false;
     // Stock actions commute with every move but those off the waste (deals_commute).
     bool deals_commute = false;
+    uint32_t won = 0; // the node of a won position, once one is met
 };
 
 bool is_stock_action(const Action& a) {
@@ -134,12 +115,16 @@ bool deals_commute(const std::vector<Pile*>& piles, const PositionKey& key) {
     return stocks == 1;
 }
 
-// Bytes held besides the table of positions: the nodes (a deque, in blocks), the heap
-// of waiting nodes with the given capacity, and the engine's history entries along
-// the current path and those it keeps for new ones.
-size_t other_bytes(const Search& s, size_t waiting_capacity) {
-    return s.nodes.size() * (sizeof(Node) + 2) + 4096 + waiting_capacity * sizeof(Waiting) +
-           (s.nodes[s.at].depth + SPARE_ENTRIES) * (sizeof(HistoryEntry) + 16);
+// Bytes held besides the table of positions and the nodes with those waiting
+// (`frontier`): the engine's history entries along the current path and those it
+// keeps for new ones.
+size_t other_bytes(const Search& s, size_t frontier) {
+    return frontier + 4096 +
+           (node_depth(s.nodes, s.at) + SPARE_ENTRIES) * (sizeof(HistoryEntry) + 16);
+}
+
+size_t frontier_bytes(const Search& s) {
+    return node_bytes(s.nodes) + waiting_bytes(s.waiting);
 }
 
 // The hash of the position an action led to from the one whose piles were hashed
@@ -154,10 +139,17 @@ uint64_t hash_after(Search& s, const Action& a) {
 
 // Marks the position with this hash as met. The table of positions may grow only
 // into what the rest of the search leaves of the budget, counting the old table while
-// it grows.
+// it grows; and only where the nodes of the positions that the table holds before it
+// grows, at their present cost, still fit beside the grown table: else growing would
+// stop the search sooner than a full table.
 Insert remember(Search& s, uint64_t hash) {
-    size_t others = other_bytes(s, s.waiting.capacity());
+    size_t others = other_bytes(s, frontier_bytes(s));
     s.visited.budget = s.budget > others ? s.budget - others : 0;
+    double per_position =
+        static_cast<double>(others) / static_cast<double>(std::max<size_t>(s.visited.count, 1));
+    s.visited.level_bytes =
+        static_cast<size_t>(static_cast<double>(s.budget) /
+                            (1 + VISITED_MOST_FILL / 2 * per_position / sizeof(uint64_t)));
     s.visited.peak = visited_bytes(s.visited);
     Insert added = visited_insert(s.visited, hash);
     s.peak = std::max(s.peak, s.visited.peak + others);
@@ -205,22 +197,22 @@ bool go_to(Search& s, uint32_t to, bool may_stop = true) {
             s.at = a;
             return false;
         }
-        if (s.nodes[a].depth >= s.nodes[b].depth) {
-            if (!take_back_node(s, s.nodes[a], may_stop)) {
+        if (node_depth(s.nodes, a) >= node_depth(s.nodes, b)) {
+            if (!take_back_node(s, node_at(s.nodes, a), may_stop)) {
                 s.at = a; // halfway back from it: the search ends here
                 return false;
             }
-            a = s.nodes[a].parent;
+            a = node_parent(s.nodes, a);
         } else {
             forward.push_back(b);
-            b = s.nodes[b].parent;
+            b = node_parent(s.nodes, b);
         }
     }
     s.at = a;
     for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
         if (may_stop && must_stop(*s.stop)) return false;
         // Each action was accepted once already from this very position.
-        if (!play_node(s, s.nodes[*it], may_stop)) return false;
+        if (!play_node(s, node_at(s.nodes, *it), may_stop)) return false;
         s.at = *it;
     }
     return true;
@@ -255,16 +247,17 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
     // redeal, are all on its wastes, and any other way to the same stock passes through
     // a move off a waste after the last of them, where no card comes back.
     bool dealt = s.deals_commute && is_stock_action(action);
-    // A full heap grows to twice its size, the old array held until it is copied.
-    size_t capacity = s.waiting.capacity();
-    if (s.waiting.size() == capacity) capacity += std::max<size_t>(1, 2 * capacity);
-    size_t held = visited_bytes(s.visited) + other_bytes(s, capacity) + sizeof(Node);
+    size_t held =
+        visited_bytes(s.visited) +
+        other_bytes(s, node_bytes_after_add(s.nodes) + waiting_bytes_after_push(s.waiting));
     if (held > s.budget) return Expand::full;
-    s.nodes.push_back({parent, s.nodes[parent].depth + turns + 1u, action, turns, dealt});
-    auto node = static_cast<uint32_t>(s.nodes.size() - 1);
+    auto node = s.nodes.size;
+    if (!add_node(s.nodes,
+                  {parent, node_depth(s.nodes, parent) + turns + 1u, action, turns, dealt}))
+        return Expand::full;
     s.peak = std::max(s.peak, held);
     if (won) {
-        s.waiting.push_back({0, node});
+        s.won = node;
         return Expand::won;
     }
     bool changed_two = direct && (action.kind == ActionKind::move ||
@@ -273,8 +266,7 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
     int value = changed_two ? evaluate_after(s.piles, *s.weights, s.measure, s.values,
                                              action.source, other)
                             : evaluate(s.piles, *s.weights, s.measure);
-    s.waiting.push_back({value, node});
-    std::push_heap(s.waiting.begin(), s.waiting.end());
+    waiting_push(s.waiting, value, node);
     return Expand::done;
 }
 
@@ -366,8 +358,9 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
                d);
     pass.insert(pass.end(), all.begin(), all.end());
     if (onto.empty() && pass.empty()) return Expand::done;
-    s.nodes.push_back({from, s.nodes[from].depth + turns + 1u, move, turns});
-    auto placed = static_cast<uint32_t>(s.nodes.size() - 1);
+    auto placed = s.nodes.size;
+    if (!add_node(s.nodes, {from, node_depth(s.nodes, from) + turns + 1u, move, turns}))
+        return Expand::full;
     Expand e = Expand::done;
     for (const auto& [a, card] : onto) {
         if (must_stop(*s.stop)) return Expand::stopped;
@@ -397,7 +390,7 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     }
     e = take_back_steps(s, steps, e);
     if (e != Expand::done) return e;
-    if (s.nodes.size() == placed + 1u) s.nodes.pop_back(); // no child came through it
+    if (s.nodes.size == placed + 1u) drop_last_node(s.nodes); // no child came through it
     return e;
 }
 
@@ -547,7 +540,8 @@ Expand expand(Search& s) {
     // A move may have taken the last place another card could go: a position that can
     // never be won is not expanded. Turning a card up takes no place, and neither does
     // dealing, but onto a waste that is a stack: there the dealt card covers the top.
-    ActionKind last = s.nodes[parent].action.kind;
+    Node from = node_at(s.nodes, parent);
+    ActionKind last = from.action.kind;
     if (s.locks && parent != 0 &&
         (last == ActionKind::move || (last == ActionKind::deal && s.locks->stacked >= 0)) &&
         is_locked(*s.locks, s.safe, s.piles))
@@ -557,7 +551,7 @@ Expand expand(Search& s) {
     } else {
         find_tops(s.piles, tops);
         forced = candidate_actions(s.piles, s.moves, tops, candidates);
-        if (s.nodes[parent].dealt)
+        if (from.dealt)
             std::erase_if(candidates, [&s](const Candidate& c) {
                 return !is_stock_action(c.action) &&
                        pile_kind(s.piles[c.action.source]) != PileKind::waste;
@@ -774,20 +768,18 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
     remember(s, position_hash(s.key));
     if (is_won(s.table)) return SearchOutcome::won;
-    s.waiting.push_back({0, 0});
+    waiting_push(s.waiting, 0, 0);
     SearchOutcome outcome = SearchOutcome::not_winnable;
     auto stopped = [&s] {
         return s.stop->interrupted ? SearchOutcome::interrupted : SearchOutcome::time_cap;
     };
-    while (!s.waiting.empty()) {
+    while (!waiting_empty(s.waiting)) {
         if (must_stop(*s.stop)) return stopped();
         if (max_positions && s.visited.count > max_positions) {
             outcome = SearchOutcome::time_cap;
             break;
         }
-        std::pop_heap(s.waiting.begin(), s.waiting.end());
-        uint32_t next = s.waiting.back().node;
-        s.waiting.pop_back();
+        uint32_t next = waiting_pop(s.waiting);
         if (!go_to(s, next)) {
             if (s.stop->stopped) return stopped();
             outcome = SearchOutcome::fault;
@@ -803,14 +795,13 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
         }
         if (e == Expand::won) {
             // The path replayed from the deal, each stock step written out.
-            uint32_t won = s.waiting.back().node;
             std::vector<uint32_t> path;
-            for (uint32_t n = won; n != 0; n = s.nodes[n].parent)
+            for (uint32_t n = s.won; n != 0; n = node_parent(s.nodes, n))
                 path.push_back(n);
             go_to(s, 0, false);
             outcome = SearchOutcome::won;
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                if (!play_node(s, s.nodes[*it], false, &solution)) {
+                if (!play_node(s, node_at(s.nodes, *it), false, &solution)) {
                     outcome = SearchOutcome::fault;
                     break;
                 }
@@ -944,7 +935,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  {},
                  false};
         s.deals_commute = commute;
-        s.nodes.push_back({});
+        add_node(s.nodes, {});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
             result.outcome = SearchOutcome::time_cap; // what was left out might win
@@ -952,7 +943,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         result.last_positions = s.visited.count;
         result.peak_bytes = std::max(
             {result.peak_bytes, s.peak + lock_bytes,
-             visited_bytes(s.visited) + other_bytes(s, s.waiting.capacity()) + lock_bytes});
+             visited_bytes(s.visited) + other_bytes(s, frontier_bytes(s)) + lock_bytes});
         if (result.outcome != SearchOutcome::memory_cap &&
             result.outcome != SearchOutcome::time_cap)
             break;
