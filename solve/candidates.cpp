@@ -478,6 +478,14 @@ bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* 
     return joined(below) || !joined(top);
 }
 
+bool out_of_order(const Action& last, const Action& next) {
+    if (last.kind != ActionKind::move || next.kind != ActionKind::move) return false;
+    if (next.source == last.source || next.source == last.dest || next.dest == last.source ||
+        next.dest == last.dest)
+        return false;
+    return next.source < last.source;
+}
+
 void find_tops(const std::vector<Pile*>& piles, Tops& tops) {
     tops.resize(piles.size());
     for (size_t i = 0; i < piles.size(); i++)

@@ -107,6 +107,12 @@ bool shifts_run(const std::vector<Pile*>& piles, const MoveTable& table, const A
 // tableau pile onto an empty one, which only changes places.
 bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* card);
 
+// True for a move `next` made right after the move `last` where the two share no pile
+// and `next` comes first in a fixed order of moves (by source pile): made in the
+// other order, the two lead to the same position, so a
+// search may try them in that order alone.
+bool out_of_order(const Action& last, const Action& next);
+
 // The top card of each pile, its placeholder when the pile is empty, in table order.
 using Tops = std::vector<const Card*>;
 void find_tops(const std::vector<Pile*>& piles, Tops& tops);

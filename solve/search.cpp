@@ -52,8 +52,11 @@ double seconds_since(Clock::time_point start) {
 
 // What a focused search leaves out, besides nothing: the moves that shift a run
 // (shifts_run), and with them the moves of cards back off a foundation; or the idle
-// moves of a run between hosts (idle_move).
-enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns, no_idle };
+// moves of a run between hosts (idle_move), and with them, ordered, the second of two
+// moves that share no pile where it comes first in their order (out_of_order). A
+// complete search could not leave that out: the position the two lead to may have been
+// met first by another way, from which the moves left out here are tried no more.
+enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns, no_idle, no_idle_ordered };
 
 // The search's state: the table is always in the position of node `at`, reached from
 // the deal by the actions on the path to it, each one undo step of the engine.
@@ -414,16 +417,26 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card) : 0;
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
+    // The move that led here, past the cards it turned up: of two moves that share no
+    // pile, one after the other, an ordered search tries one order only.
+    const Action* last = nullptr;
+    if (s.focus == Focus::no_idle_ordered && turns == 0) {
+        uint32_t n = parent;
+        while (n != 0 && s.nodes[n].action.kind == ActionKind::turn_up)
+            n = s.nodes[n].parent;
+        if (n != 0) last = &s.nodes[n].action;
+    }
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
+        if (last && out_of_order(*last, a)) continue;
         if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
             continue; // its deals and redeals stay within the position
         // A dead card is better left at home.
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             is_dead(s.safe, card))
             continue;
-        if (card && s.focus == Focus::no_idle) {
+        if (card && (s.focus == Focus::no_idle || s.focus == Focus::no_idle_ordered)) {
             if (idle_move(s.piles, a, card)) continue;
         } else if (card && s.focus != Focus::whole &&
                    (shifts_run(s.piles, s.moves, a, card) ||
@@ -679,17 +692,37 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {LAST, 0, Waits::never},
 };
 
+// The same, where the deal holds one deck: there the focused searches try moves that
+// share no pile in one order only, and so get further within their positions
+// (Spiderette seeds 1-60 at 5 s: 39 decided against 34). With two decks they win
+// fewer deals so (Spider of two suits seeds 1-30: 23 won against 27).
+constexpr Attempt ATTEMPTS_RUNS_ORDERED[] = {
+    {THIRD, 100000, Waits::never, Focus::no_idle_ordered},
+    {FIRST, 600000, Waits::never, Focus::no_idle_ordered},
+    {LAST, 600000, Waits::never, Focus::no_idle_ordered},
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {SECOND, 150000, Waits::never},
+    {THIRD, 150000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
 // The orders a deal is searched in, one after another, chosen from its rules.
 std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const PositionKey& key,
                                     const LockRules& locks, const Measure& measure,
                                     bool face_down) {
     bool dealt_to_tableau = false, stricter_runs = false;
+    int cards = 0;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
+        cards += count_cards(piles[i]->cards) - 1;
     }
-    if (dealt_to_tableau && stricter_runs) return ATTEMPTS_RUNS;
+    if (dealt_to_tableau && stricter_runs)
+        return cards <= 52 ? ATTEMPTS_RUNS_ORDERED : ATTEMPTS_RUNS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
             return ATTEMPTS_DEALT_ONCE;
