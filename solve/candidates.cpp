@@ -468,13 +468,16 @@ bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* 
     const Card* top = last_card(to->cards);
     // A whole pile onto an empty one only changes places.
     if (is_placeholder(below) && is_placeholder(top)) return true;
-    if (is_placeholder(below) || !below->face_up || is_placeholder(top)) return false;
-    // Built where it lies: the move back would be allowed.
-    if (refused_on_card(move_rule(from, to), below, card)) return false;
+    if (is_placeholder(below) || !below->face_up) return false;
     const PileRule& runs = group_rule(to, from);
     auto joined = [&runs, card](const Card* host) {
         return suit_fits(card, host, runs.next_suit) && rank_fits(card, host, runs.next_rank);
     };
+    // Part of a run onto an empty pile, off a card of the same run: the run is only cut
+    // in two.
+    if (is_placeholder(top)) return joined(below);
+    // Built where it lies: the move back would be allowed.
+    if (refused_on_card(move_rule(from, to), below, card)) return false;
     return joined(below) || !joined(top);
 }
 

@@ -390,7 +390,9 @@ TEST_F(SolveTest, IdleMovesTakeARunOffItsHostOntoOneThatBuildsItNoBetter) {
         {__LINE__, 1, HEART, 6, HEART, 1, true},  // from a six of its suit to another
         {__LINE__, 0, SPADE, 6, SPADE, 1, false}, // off a face-down card, to turn up
         {__LINE__, 1, SPADE, 9, SPADE, 1, false}, // off a card it is not built on
-        {__LINE__, 1, SPADE, 6, SPADE, 2, false}, // onto an empty pile
+        {__LINE__, 1, SPADE, 6, SPADE, 2, false}, // onto an empty pile, uncovering a host
+        {__LINE__, 1, HEART, 6, SPADE, 2, true},  // split off its run onto an empty pile
+        {__LINE__, 0, HEART, 6, SPADE, 2, false}, // onto an empty pile, to turn up
         {__LINE__, 1, SPADE, 6, SPADE, foundation, false}, // not onto a tableau
     };
     for (const Case& c : cases) {
