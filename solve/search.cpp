@@ -1,6 +1,7 @@
 #include "solve/search.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -694,20 +695,16 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
 
 // The same, where the deal holds one deck: there the focused searches try moves that
 // share no pile in one order only, and so get further within their positions
-// (Spiderette seeds 1-60 at 5 s: 39 decided against 34). With two decks they win
+// (Spiderette seeds 1-100 at 5 s: 59 decided against 55). With two decks they win
 // fewer deals so (Spider of two suits seeds 1-30: 23 won against 27).
-constexpr Attempt ATTEMPTS_RUNS_ORDERED[] = {
-    {THIRD, 100000, Waits::never, Focus::no_idle_ordered},
-    {FIRST, 600000, Waits::never, Focus::no_idle_ordered},
-    {LAST, 600000, Waits::never, Focus::no_idle_ordered},
-    {BUILT, 6000, Waits::never},
-    {THIRD, 10000, Waits::never},
-    {SECOND, 30000, Waits::never},
-    {FIRST, 150000, Waits::never},
-    {SECOND, 150000, Waits::never},
-    {THIRD, 150000, Waits::never},
-    {LAST, 0, Waits::never},
-};
+constexpr auto ATTEMPTS_RUNS_ORDERED = [] {
+    std::array<Attempt, std::size(ATTEMPTS_RUNS)> orders{};
+    for (size_t i = 0; i < orders.size(); i++) {
+        orders[i] = ATTEMPTS_RUNS[i];
+        if (orders[i].focus == Focus::no_idle) orders[i].focus = Focus::no_idle_ordered;
+    }
+    return orders;
+}();
 
 // The orders a deal is searched in, one after another, chosen from its rules.
 std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const PositionKey& key,
@@ -721,8 +718,10 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
         cards += count_cards(piles[i]->cards) - 1;
     }
-    if (dealt_to_tableau && stricter_runs)
-        return cards <= 52 ? ATTEMPTS_RUNS_ORDERED : ATTEMPTS_RUNS;
+    if (dealt_to_tableau && stricter_runs) {
+        if (cards <= 52) return ATTEMPTS_RUNS_ORDERED;
+        return ATTEMPTS_RUNS;
+    }
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
             return ATTEMPTS_DEALT_ONCE;
