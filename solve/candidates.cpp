@@ -241,6 +241,12 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
             reaches.push_back({o.to->groups_as, o.reach});
         }
     }
+    // No destination takes a card below the lowest place any of them reaches.
+    uint32_t lowest = UINT32_MAX;
+    for (const Open& o : open)
+        lowest = std::min(lowest, o.reach.lowest);
+    for (; first && index < lowest; first = first->next)
+        index++;
     for (Card* c = first; c; c = c->next, index++) {
         if (!c->face_up) continue;
         bool whole_choice = fanned || !c->next;

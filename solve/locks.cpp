@@ -43,6 +43,9 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     int foundations = 0;
     locks.groups = false;
     bool carried = false;
+    // Some foundation takes several cards at once, by any of its rules. (Through free
+    // cells, the cards above one that goes home could as well go there first.)
+    bool home_groups = false;
     // Where only the top card of a waste ever leaves it: one stock that is never
     // redealt, one waste, and no foundation that takes cards below the top.
     int stocks = 0, wastes = 0, waste = -1;
@@ -53,6 +56,8 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             // Cards that move together without building carry off every card on them.
             if (r->move_group == MoveGroup::any) carried = true;
             if (r->move_group != MoveGroup::one) locks.groups = true;
+            if (rule.kind == PileKind::foundation && r->move_group != MoveGroup::one)
+                home_groups = true;
         }
         // Through a free cell, several cards move as if one at a time.
         if (rule.kind == PileKind::cell) locks.groups = true;
@@ -81,6 +86,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             break;
         }
     }
+    locks.from_top_only = carried && !home_groups;
     if (stocks == 1 && wastes == 1 && waste >= 0 && single_pass && !deeper) {
         locks.stacked = waste;
         std::erase(locks.passes, static_cast<uint32_t>(waste));
@@ -173,7 +179,9 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             locks.below[i] = static_cast<int8_t>(below);
             locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
             if (!c->next) tops |= bit(i);
-            if (!from_top && below >= 0 && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+            if (!from_top && !locks.from_top_only && below >= 0 &&
+                (locks.joined_on[below] & bit(i)))
+                joined |= bit(i);
         }
         counted |= own;
         locks.owns[p] = own;
@@ -204,15 +212,21 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (uint64_t m = place & ~place_told; m; m &= m - 1)
             lies |= locks.guests[std::countr_zero(m)];
         place_told = place;
-        // An empty pile, or one whose bottom card leaves, takes a card from elsewhere.
+        // An empty pile, or one whose bottom card leaves, takes a card from elsewhere;
+        // where a card that leaves does not carry off the cards on it, also one of those,
+        // which went with the bottom card and may come back.
         uint64_t empty = 0;
         for (uint32_t q : locks.empty_piles) {
             int bottom = locks.bottoms[q];
-            if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~locks.owns[q];
+            uint64_t own = locks.from_top_only && bottom >= 0 ? bit(bottom) : locks.owns[q];
+            if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~own;
         }
         uint64_t was[] = {top, leaves, home, place};
         uint64_t go = ready | lies | empty;
-        leaves |= (counted & (top | face_up) & go) | (pass & go);
+        if (locks.from_top_only)
+            leaves |= (counted & ((top & go) | (face_up & (lies | empty)))) | (pass & go);
+        else
+            leaves |= (counted & (top | face_up) & go) | (pass & go);
         // A card that leaves uncovers the one below it and carries off the cards
         // that may move with it.
         for (uint64_t m = leaves & counted & ~leaves_told; m;) {
@@ -234,12 +248,13 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         }
         leaves_told = leaves & counted;
         // Cards go home one after another as far as they can.
-        uint64_t can = (counted & (top | leaves)) | pass;
+        uint64_t on_top = locks.from_top_only ? top : top | leaves;
+        uint64_t can = (counted & on_top) | pass;
         for (uint64_t more; (more = can & ready & ~home);) {
             home |= more;
             ready |= more << 1;
         }
-        place |= (counted & (top | leaves)) | (returns & (lies | empty)) | (pass & leaves);
+        place |= (counted & on_top) | (returns & (lies | empty)) | (pass & leaves);
         if ((away & ~home) == 0) return false;
         if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;
     }

@@ -6,7 +6,10 @@
 // judged only where every card must end on a foundation, the dead-card argument
 // holds (one place on a foundation for each card, every card of the game different)
 // and stocks deal to a waste. Where a pile lets cards move together without building
-// on each other, a card that leaves carries off every card on it.
+// on each other, a card that leaves carries off every card on it; and where besides
+// no foundation takes several cards at once, a card is a place for another, or goes
+// home, only once the card on it can leave it, since a card carried off with the one
+// below it leaves that one covered.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,10 @@ struct LockRules {
     // Some pile lets several cards move at once (by its rules, or one at a time through
     // free cells). Where none does, a card leaves its pile only from the top.
     bool groups = true;
+    // A card serves as a place, and goes home, only from the top of its pile, and a
+    // card that leaves uncovers only the one it lay on: where cards move with every
+    // card on them and no foundation takes several at once by any of its rules.
+    bool from_top_only = false;
     // Scratch, per position: the card below and above each one in its pile (-1: none),
     // and per pile of `piles` its bottom card (-1: none) and its cards.
     std::vector<int8_t> below, above, bottoms;

@@ -13,6 +13,7 @@
 #include "solve/candidates.h"
 #include "solve/dominance.h"
 #include "solve/evaluate.h"
+#include "solve/hosts.h"
 #include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/stop.h"
@@ -623,6 +624,9 @@ struct Attempt {
     // Moves left out: that wins some deals much sooner, but when every position is
     // examined the deal is still undecided.
     Focus focus = Focus::whole;
+    // Positions that can never be won are told apart even where the search stops at a
+    // number of positions.
+    bool locks = false;
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
@@ -706,22 +710,70 @@ constexpr auto ATTEMPTS_RUNS_ORDERED = [] {
     return orders;
 }();
 
+// Where there is no stock, any face-up card moves with every card on it and a card
+// may lie on either of two cards alike for the rules, as in Yukon: a short search
+// that leaves out the moves of a card off one of them onto the other (idle_move)
+// first, then three short plain orders, and a last one that weighs the cards above
+// one that goes home next three times as much; the test of positions that can never
+// be won in every search. Yukon seeds 1-100 at 5 s: 99 decided against 96, in 20 s
+// of processor time against 43; seeds 101-200: 96 against 88 before this work.
+constexpr Weights DIGGING{100, 40, 20, 20, 90, 30, 60, 5, 20};
+constexpr Attempt ATTEMPTS_TWINS[] = {
+    {THIRD, 100000, Waits::never, Focus::no_idle, true},
+    {BUILT, 6000, Waits::never, Focus::whole, true},
+    {THIRD, 10000, Waits::never, Focus::whole, true},
+    {SECOND, 30000, Waits::never, Focus::whole, true},
+    {DIGGING, 0, Waits::never, Focus::whole, true},
+};
+
+// Where every card lies face up, with neither stock nor free cell, cards move one at
+// a time and an empty tableau pile takes a card: after the short plain orders,
+// searches that leave out the idle moves of a card between hosts, then the last plain
+// order. Streets and Alleys seeds 1-100 at 5 s: 97 decided against 92, three of them
+// deals still open after 120 s before. Where an empty pile takes no card they win
+// nothing and cost the deals that the plain orders win (Baker's Dozen: 88 against 91).
+constexpr Attempt ATTEMPTS_OPEN[] = {
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {BUILT, 1200000, Waits::never, Focus::no_idle},
+    {LAST, 300000, Waits::never, Focus::no_idle},
+    {LAST, 0, Waits::never},
+};
+
+// True where some card of a deck takes on a tableau pile just the cards that another
+// takes: a card that lies on one of them could as well lie on the other.
+bool twin_hosts(const std::vector<Pile*>& piles, const Measure& measure) {
+    for (size_t i = 0; i < piles.size(); i++) {
+        if (pile_kind(piles[i]) != PileKind::tableau) continue;
+        const Takes& takes = *measure.building[i];
+        for (int a = 0; a < 52; a++)
+            for (int b = a + 1; b < 52; b++)
+                if (takes[a] && takes[a] == takes[b]) return true;
+    }
+    return false;
+}
+
 // The orders a deal is searched in, one after another, chosen from its rules.
 std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const PositionKey& key,
                                     const LockRules& locks, const Measure& measure,
-                                    bool face_down) {
-    bool dealt_to_tableau = false, stricter_runs = false;
+                                    bool face_down, bool open) {
+    bool dealt_to_tableau = false, stricter_runs = false, stock = false, carried = false;
     int cards = 0;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
+        stock |= rule.kind == PileKind::stock;
         dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
         cards += count_cards(piles[i]->cards) - 1;
+        for (const PileRule* r = &rule; r; r = r->same_class.get())
+            carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
     }
     if (dealt_to_tableau && stricter_runs) {
         if (cards <= 52) return ATTEMPTS_RUNS_ORDERED;
         return ATTEMPTS_RUNS;
     }
+    if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
             return ATTEMPTS_DEALT_ONCE;
@@ -730,6 +782,12 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
+    if (open)
+        for (const Pile* p : piles)
+            for (const PileRule* r = p->rule; r; r = r->same_class.get())
+                if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
+                    r->first_suit != SuitRule::none)
+                    return ATTEMPTS_OPEN;
     return ATTEMPTS;
 }
 
@@ -787,6 +845,9 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
     return outcome;
 }
 
+// The most positions of the relaxed game of hosts examined at the deal.
+constexpr size_t HOST_POSITIONS = 50000;
+
 } // namespace
 
 SearchResult search_deal(Pile* table, const SearchLimits& limits) {
@@ -813,10 +874,14 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const auto& [source, entry] : moves.into[key.late_stock])
             for (uint64_t cards : *moves.from[source][entry].takes)
                 if (cards) keep_order(key);
-    // A deal whose cards lie so that some can never go home is decided at once.
+    // A deal whose cards lie so that some can never go home, or whose built cards can
+    // never all find hosts, is decided at once. The relaxed game of hosts is searched
+    // for a while only: where it can be won, it mostly is within a few hundred of
+    // its positions.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
-    if (is_locked(locks, safe, piles)) {
+    if (is_locked(locks, safe, piles) ||
+        hosts_locked(make_host_rules(piles, safe), piles, HOST_POSITIONS)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);
@@ -849,7 +914,6 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     for (const Pile* p : piles)
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
             face_down = face_down || !c->face_up;
-    std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down);
     // Where every card is dealt face up, there is no stock and cards leave a pile one
     // at a time from its top (no free cell, no group moves), a card that lies above one
     // of its suit going home before it must find a place elsewhere first: it counts
@@ -861,6 +925,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const PileRule* r = p->rule; r && open; r = r->same_class.get())
             open = r->move_group == MoveGroup::one;
     }
+    std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down, open);
     for (const Attempt& attempt : attempts) {
         Weights weights = attempt.weights;
         if (open) weights.blocked = 20;
@@ -894,8 +959,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // A search stopped at a number of positions gains less time than the
                  // test costs; one of every position saves far more than it costs.
                  // Where the waste is a stack, the test finds many positions that can
-                 // never be won soon enough to pay in the short searches too.
-                 attempt.positions == 0 || locks.stacked >= 0 ? &locks : nullptr,
+                 // never be won soon enough to pay in the short searches too, and so
+                 // it does where the order says so.
+                 attempt.positions == 0 || attempt.locks || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
                  false};

@@ -16,6 +16,7 @@
 #include "solve/action.h"
 #include "solve/candidates.h"
 #include "solve/dominance.h"
+#include "solve/hosts.h"
 #include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/search.h"
@@ -328,6 +329,40 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereCardsLeaveOneAtATime) {
     expect_same_winnable_deals(rules, false);
 }
 
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
+    // An empty pile stays empty: each card built on the tableau needs a card of the
+    // next rank up, a king none. Some deals that the lock test lets pass have more
+    // such cards than hosts for them at every turn; every deal that the relaxed game
+    // of hosts calls lost is lost by a search of every position, and most are
+    // winnable.
+    const GameRule& rules = game("hostbakers");
+    int found = 0;
+    for (uint16_t seed = 101; seed <= 120; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        if (is_locked(locks, safe, piles) || !hosts_locked(hosts, piles, 50000)) continue;
+        found++;
+        size_t positions = 0;
+        EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+        // The search tells it at the deal.
+        SolveDeal again(rules, seed);
+        SearchResult r = search_deal(again.table, SearchLimits{});
+        EXPECT_EQ(r.outcome, SearchOutcome::not_winnable);
+        EXPECT_EQ(r.positions, 1u);
+    }
+    EXPECT_GT(found, 0);
+    // Where an empty pile takes a king, the relaxed game does not hold.
+    SolveDeal kings(game("twobakers"), 1);
+    std::vector<Pile*> piles = table_piles(kings.table);
+    EXPECT_FALSE(make_host_rules(piles, make_safe_home(piles)).applies);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
     // Every card has a twin: a card is dead only once both twins of the cards that
     // could lie on it are, and either of two foundations may take it.
@@ -356,6 +391,110 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereAnyFaceUpCardsMoveTogether) 
     // are locked even so.
     EXPECT_GT(deals_locked_at_the_deal(game("twoalaska"), true), 0);
     expect_same_winnable_deals(game("twoalaska"), false);
+}
+
+TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereACardUncoversOnlyTheOneBelowIt) {
+    // Any face-up card moves with every card on it, and no foundation takes two cards
+    // at once: a card carried off with the one below it leaves that one covered, and
+    // a card below the top neither goes home nor takes another. Told so, the test
+    // finds more deals locked at the deal than it does treating every card that
+    // could leave as on top.
+    const GameRule& rules = game("twoyukon");
+    int tight = 0, loose = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(rules, seed);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_TRUE(locks.from_top_only);
+        bool locked = is_locked(locks, safe, piles);
+        locks.from_top_only = false;
+        bool locked_loosely = is_locked(locks, safe, piles);
+        // The looser test never finds a lock that the other misses.
+        EXPECT_TRUE(locked || !locked_loosely);
+        tight += locked;
+        loose += locked_loosely;
+    }
+    EXPECT_GT(tight, loose);
+    expect_same_winnable_deals(rules, false);
+    // Where runs move together only as built, through free cells, the looser test
+    // holds.
+    SolveDeal cells(game("twocells"), 1);
+    std::vector<Pile*> piles = table_piles(cells.table);
+    LockRules locks = make_lock_rules(piles, make_safe_home(piles));
+    ASSERT_TRUE(locks.applies);
+    EXPECT_FALSE(locks.from_top_only);
+}
+
+// An end game of the deal: every suit at home up to `home`, the other cards spread
+// in their dealt order over the tableau piles, the bottom `down` of each face down.
+void lay_out_end_game(Pile* table, int home, int down) {
+    std::vector<Pile*> piles = table_piles(table);
+    std::vector<Card*> cards;
+    for (Pile* p : piles)
+        while (Card* c = p->cards->next)
+            cards.push_back(unlink_card(c));
+    std::vector<Pile*> tableau, foundations;
+    for (Pile* p : piles)
+        (pile_kind(p) == PileKind::tableau ? tableau : foundations).push_back(p);
+    std::vector<uint8_t> suits;
+    for (int rank = 1; rank <= 13; rank++)
+        for (Card* c : cards)
+            if (c->rank == rank && rank <= home) {
+                auto at = std::find(suits.begin(), suits.end(), c->suit);
+                if (at == suits.end()) at = suits.insert(suits.end(), c->suit);
+                c->face_up = 1;
+                append_cards(foundations[at - suits.begin()]->cards, c);
+            }
+    size_t dealt = 0;
+    for (Card* c : cards) {
+        if (c->rank <= home) continue;
+        Pile* pile = tableau[dealt % tableau.size()];
+        c->face_up = count_cards(pile->cards) > down;
+        append_cards(pile->cards, c);
+        dealt++;
+    }
+}
+
+TEST_F(SolveTest, FocusedSearchesWinOnlyEndGamesThatCanBeWonWhereACardHasTwoHostsAlike) {
+    // A card may lie on either of two cards alike for the rules: a search without the
+    // moves of a card off one of them onto the other comes first. It wins only end
+    // games that the search of them all wins, and calls none lost but those locked
+    // at the deal, since what it leaves out wins some of the others.
+    const GameRule& rules = game("twinyukon");
+    int won = 0, lost = 0, focused_won = 0;
+    for (uint16_t seed = 1; seed <= 40; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(rules, seed);
+        lay_out_end_game(deal.table, 6, 3);
+        SearchResult r = search_deal(deal.table, SearchLimits{});
+        ASSERT_TRUE(r.outcome == SearchOutcome::won || r.outcome == SearchOutcome::not_winnable);
+        bool winnable = r.outcome == SearchOutcome::won;
+        clear_history();
+        SolveDeal focused(rules, seed);
+        lay_out_end_game(focused.table, 6, 3);
+        std::vector<Pile*> piles = table_piles(focused.table);
+        SafeHome safe = make_safe_home(piles);
+        find_dead_cards(safe, piles);
+        LockRules locks = make_lock_rules(piles, safe);
+        bool locked = is_locked(locks, safe, piles);
+        SearchLimits limits;
+        limits.focused_only = true;
+        r = search_deal(focused.table, limits);
+        EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
+        if (r.outcome == SearchOutcome::won) {
+            EXPECT_TRUE(winnable);
+            focused_won++;
+        }
+        clear_history();
+        (winnable ? won : lost)++;
+    }
+    EXPECT_GT(lost, 0);
+    EXPECT_GT(focused_won, 0);
+    EXPECT_GT(won, focused_won);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {

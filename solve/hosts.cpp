@@ -1,0 +1,309 @@
+#include "solve/hosts.h"
+
+#include <bit>
+#include <unordered_set>
+
+#include "engine/moves.h"
+#include "solve/candidates.h"
+
+namespace qarn {
+
+namespace {
+
+constexpr uint64_t bit(int n) {
+    return uint64_t{1} << n;
+}
+
+// A position of the relaxed game: per tableau pile the cards of its base, four bits
+// each, and per suit the cards at home, four bits each.
+struct HostKey {
+    uint64_t bases = 0;
+    uint32_t home = 0;
+    bool operator==(const HostKey& other) const {
+        return bases == other.bases && home == other.home;
+    }
+};
+struct HostKeyHash {
+    size_t operator()(const HostKey& k) const {
+        uint64_t h = k.bases * 0x9e3779b97f4a7c15ULL ^ (k.home + 0x632be59bd9b4e019ULL);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+int base_of(const HostKey& k, size_t p) {
+    return static_cast<int>(k.bases >> (4 * p) & 15);
+}
+void set_base(HostKey& k, size_t p, int n) {
+    k.bases = (k.bases & ~(uint64_t{15} << (4 * p))) | static_cast<uint64_t>(n) << (4 * p);
+}
+int home_of(const HostKey& k, int s) {
+    return static_cast<int>(k.home >> (4 * s) & 15);
+}
+void set_home(HostKey& k, int s, int n) {
+    k.home = (k.home & ~(uint32_t{15} << (4 * s))) | static_cast<uint32_t>(n) << (4 * s);
+}
+
+// A base's top card that lies on a card of its host rank is a run card like any other.
+void strip(const HostRules& h, HostKey& k, size_t p) {
+    int n = base_of(k, p);
+    const auto& cards = h.dealt[p];
+    while (n > 1 && h.host[h.rank[cards[n - 1]]] == h.rank[cards[n - 2]])
+        n--;
+    set_base(k, p, n);
+}
+
+// What a position of the relaxed game holds: the cards of the bases and at home, the
+// top card of each base.
+struct Layout {
+    uint64_t based = 0, home = 0;
+    std::array<int, 14> tops{}; // per rank: the bases whose top card has it
+};
+
+Layout layout(const HostRules& h, const HostKey& k) {
+    Layout l;
+    for (size_t p = 0; p < h.dealt.size(); p++) {
+        int n = base_of(k, p);
+        for (int i = 0; i < n; i++)
+            l.based |= bit(h.dealt[p][i]);
+        if (n > 0) l.tops[h.rank[h.dealt[p][n - 1]]]++;
+    }
+    for (int s = 0; s < 4; s++)
+        for (int i = 0; i < home_of(k, s); i++)
+            l.home |= bit(h.at[s * 13 + i]);
+    return l;
+}
+
+// True when the run cards (those neither in a base nor at home) all find hosts.
+bool hosts_suffice(const HostRules& h, const Layout& l) {
+    uint64_t runs = h.cards & ~l.based & ~l.home;
+    std::array<int, 14> count{}, need{};
+    for (uint64_t m = runs; m; m &= m - 1)
+        count[h.rank[std::countr_zero(m)]]++;
+    for (int r = 1; r <= 13; r++) {
+        if (!count[r]) continue;
+        if (h.host[r] < 0) return false;
+        need[h.host[r]] += count[r];
+    }
+    for (int r = 1; r <= 13; r++)
+        if (need[r] > count[r] + l.tops[r]) return false;
+    return true;
+}
+
+// The cards at home that are dead: every card that may lie on one is at home and
+// dead, and so are the cards below it at home. A dead card never helps away from
+// home again.
+uint64_t dead_cards(const HostRules& h, const HostKey& k, const Layout& l) {
+    uint64_t dead = 0;
+    std::array<int, 4> grown{};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int s = 0; s < 4; s++)
+            for (; grown[s] < home_of(k, s); grown[s]++) {
+                int c = h.at[s * 13 + grown[s]];
+                if (h.lies_on[h.rank[c]] & ~(l.home & dead)) break;
+                dead |= bit(c);
+                changed = true;
+            }
+    }
+    return dead;
+}
+
+// The positions one move of the relaxed game leads to, where the hosts suffice; a
+// card that no other needs goes home alone.
+void successors(const HostRules& h, const HostKey& k, std::vector<HostKey>& out) {
+    out.clear();
+    Layout l = layout(h, k);
+    uint64_t dead = dead_cards(h, k, l);
+    auto add = [&](HostKey next) {
+        if (hosts_suffice(h, layout(h, next))) out.push_back(next);
+    };
+    // Home: the next card of each suit, from a base's top or from a run.
+    for (int s = 0; s < 4; s++) {
+        int n = home_of(k, s);
+        if (n == 13 || !(h.all_home >> (4 * s) & 15)) continue;
+        int c = h.at[s * 13 + n];
+        HostKey next = k;
+        set_home(next, s, n + 1);
+        bool placed = false;
+        if (l.based & bit(c)) {
+            for (size_t p = 0; p < h.dealt.size() && !placed; p++) {
+                int b = base_of(k, p);
+                if (b > 0 && h.dealt[p][b - 1] == c) {
+                    set_base(next, p, b - 1);
+                    strip(h, next, p);
+                    placed = true;
+                }
+            }
+            if (!placed) continue; // deeper in its base
+        }
+        // Dead once home: it goes there alone.
+        bool below_dead = n == 0 || (dead & bit(h.at[s * 13 + n - 1]));
+        if (below_dead && !(h.lies_on[h.rank[c]] & ~(l.home & dead)) &&
+            hosts_suffice(h, layout(h, next))) {
+            out.assign(1, next);
+            return;
+        }
+        add(next);
+    }
+    // A base's top card to a run.
+    for (size_t p = 0; p < h.dealt.size(); p++) {
+        int b = base_of(k, p);
+        if (b == 0 || h.host[h.rank[h.dealt[p][b - 1]]] < 0) continue;
+        HostKey next = k;
+        set_base(next, p, b - 1);
+        strip(h, next, p);
+        add(next);
+    }
+    // A card back from home to a run, unless it is dead.
+    for (int s = 0; s < 4; s++) {
+        int n = home_of(k, s);
+        if (n == 0) continue;
+        int c = h.at[s * 13 + n - 1];
+        if (h.host[h.rank[c]] < 0 || (dead & bit(c))) continue;
+        HostKey next = k;
+        set_home(next, s, n - 1);
+        add(next);
+    }
+}
+
+} // namespace
+
+HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe) {
+    HostRules h;
+    if (!safe.applies || safe.duplicates) return h;
+    std::vector<const PileRule*> building;
+    const PileRule* foundation = nullptr;
+    std::array<const Card*, 52> cards{};
+    int count = 0;
+    for (uint32_t i = 0; i < piles.size(); i++) {
+        const Pile* pile = piles[i];
+        PileKind kind = pile_kind(pile);
+        if (kind != PileKind::tableau && kind != PileKind::foundation) return h;
+        for (const PileRule* r = pile->rule; r; r = r->same_class.get()) {
+            if (r->move_group != MoveGroup::one) return h;
+            if (kind == PileKind::tableau) {
+                // An empty tableau pile takes no card.
+                if (r->first_rank != RankRule::none && r->first_suit != SuitRule::none) return h;
+                building.push_back(r);
+            }
+        }
+        if (kind == PileKind::foundation) {
+            foundation = pile->rule;
+            h.foundations.push_back(i);
+        } else {
+            if (count_cards(pile->cards) - 1 > 15) return h;
+            h.tableau.push_back(i);
+        }
+        for (const Card* c = pile->cards->next; c; c = c->next) {
+            int d = deck_index(c);
+            if (d < 0 || !c->face_up || cards[d]) return h;
+            cards[d] = c;
+            count++;
+        }
+    }
+    // Whole suits of one deck, every card to go home, each suit in order from the ace
+    // up or from the king down; at most sixteen tableau piles.
+    if (!foundation || count != 13 * static_cast<int>(h.foundations.size()) ||
+        h.tableau.size() > 16)
+        return h;
+    for (int s = 0; s < 4; s++) {
+        int of_suit = 0;
+        for (int r = 0; r < 13; r++)
+            of_suit += cards[s * 13 + r] != nullptr;
+        if (of_suit != 0 && of_suit != 13) return h;
+        if (of_suit) h.all_home |= uint32_t{13} << (4 * s);
+    }
+    bool up = foundation->next_rank == RankRule::up && foundation->first_rank == RankRule::a;
+    bool down = foundation->next_rank == RankRule::down && foundation->first_rank == RankRule::k;
+    if (!up && !down) return h;
+    for (int d = 0; d < 52; d++) {
+        if (!cards[d]) continue;
+        h.rank[d] = static_cast<int8_t>(cards[d]->rank);
+        h.suit[d] = static_cast<int8_t>(d / 13);
+        h.place[d] = static_cast<int8_t>(up ? cards[d]->rank - 1 : 13 - cards[d]->rank);
+        h.at[h.suit[d] * 13 + h.place[d]] = static_cast<int8_t>(d);
+    }
+    // Per rank the one rank it lies on, whatever the suits.
+    h.host.fill(-1);
+    for (int c = 0; c < 52; c++)
+        for (int b = 0; b < 52; b++) {
+            if (!cards[c] || !cards[b]) continue;
+            bool fits = false;
+            for (const PileRule* r : building)
+                fits = fits || (b != c && suit_fits(cards[c], cards[b], r->next_suit) &&
+                                rank_fits(cards[c], cards[b], r->next_rank));
+            int r = h.rank[c];
+            if (!fits) {
+                // Every suit of that rank fits or none does.
+                if (h.host[r] == h.rank[b] && b != c) return HostRules{};
+                continue;
+            }
+            if (h.host[r] >= 0 && h.host[r] != h.rank[b]) return HostRules{};
+            h.host[r] = h.rank[b];
+        }
+    // A rank that lies on itself, or on a rank that lies back on it, would make runs
+    // without end.
+    for (int r = 1; r <= 13; r++)
+        for (int s = h.host[r], steps = 0; s >= 0; s = h.host[s])
+            if (++steps > 13) return HostRules{};
+    for (int c = 0; c < 52; c++)
+        if (cards[c] && h.host[h.rank[c]] > 0) h.lies_on[h.host[h.rank[c]]] |= bit(c);
+    h.cards = 0;
+    for (int c = 0; c < 52; c++)
+        if (cards[c]) h.cards |= bit(c);
+    for (uint32_t i : h.tableau) {
+        std::vector<int8_t> dealt;
+        for (const Card* c = piles[i]->cards->next; c; c = c->next)
+            dealt.push_back(static_cast<int8_t>(deck_index(c)));
+        h.dealt.push_back(std::move(dealt));
+    }
+    h.applies = true;
+    return h;
+}
+
+bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t most) {
+    if (!h.applies) return false;
+    // The position's key: each base as far as the dealt cards lie as dealt, less its
+    // run on top; the cards at home per suit.
+    HostKey start;
+    for (size_t p = 0; p < h.tableau.size(); p++) {
+        const auto& dealt = h.dealt[p];
+        int n = 0;
+        for (const Card* c = piles[h.tableau[p]]->cards->next;
+             c && n < static_cast<int>(dealt.size()) && deck_index(c) == dealt[n]; c = c->next)
+            n++;
+        set_base(start, p, n);
+        strip(h, start, p);
+    }
+    for (uint32_t f : h.foundations) {
+        const Card* bottom = piles[f]->cards->next;
+        if (bottom) set_home(start, h.suit[deck_index(bottom)], count_cards(bottom));
+    }
+    // Depth first through the relaxed game from the position, each position once.
+    struct Level {
+        HostKey key;
+        std::vector<HostKey> next;
+        size_t tried = 0;
+    };
+    std::vector<Level> path;
+    std::unordered_set<HostKey, HostKeyHash> seen{start};
+    path.push_back({start, {}, 0});
+    successors(h, start, path.back().next);
+    while (!path.empty()) {
+        Level& top = path.back();
+        if (top.key.home == h.all_home) return false;
+        if (top.tried == top.next.size()) {
+            path.pop_back();
+            continue;
+        }
+        HostKey next = top.next[top.tried++];
+        if (!seen.insert(next).second) continue;
+        if (seen.size() > most) return false; // too many to tell
+        path.push_back({next, {}, 0});
+        successors(h, next, path.back().next);
+    }
+    // Every position met leads only to positions met, and none of them is won.
+    return true;
+}
+
+} // namespace qarn

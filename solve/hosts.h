@@ -1,0 +1,44 @@
+// Positions that can never be won because the cards built on the tableau need more
+// hosts than there are, in games whose empty tableau piles take no card, whose cards
+// move one at a time and build on a card of a given rank whatever its suit, with
+// neither stock nor free cell. There every pile is a bottom part of the cards dealt
+// to it, the base, under a run of cards each on a card of its host rank: each card of
+// a base or a run hosts at most one card, and a card with no host rank never lies on
+// another. A relaxed game keeps only the bases and what is at home, and lets the run
+// cards lie on any hosts at all, as long as there are enough of each rank: a base's
+// top card may leave it (for home or for a run), and a run card may go home or come
+// back, whenever the hosts still suffice. If even that game cannot be won, the real
+// one cannot either.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/table.h"
+#include "solve/dominance.h"
+
+namespace qarn {
+
+struct HostRules {
+    bool applies = false;
+    std::vector<uint32_t> tableau;          // the tableau piles
+    std::vector<std::vector<int8_t>> dealt; // per tableau pile its dealt cards, bottom first
+    std::vector<uint32_t> foundations;
+    // Per card of a deck: its rank (1-13), its suit (0-3) and its place in the order of
+    // its suit at home (0-12).
+    std::array<int8_t, 52> rank{}, suit{}, place{};
+    std::array<int8_t, 4 * 13> at{};    // per suit and place: the card
+    std::array<int8_t, 14> host{};      // per rank: the rank it lies on, -1 for none
+    std::array<uint64_t, 14> lies_on{}; // per rank: the cards that may lie on it
+    uint64_t cards = 0;                 // the game's cards
+    uint32_t all_home = 0;              // the relaxed game's key for home, once won
+};
+
+HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe);
+
+// True when the position can never be won: its relaxed game is lost, as a search of at
+// most `most` of its positions finds.
+bool hosts_locked(const HostRules& hosts, const std::vector<Pile*>& piles, size_t most);
+
+} // namespace qarn
