@@ -479,9 +479,13 @@ bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* 
     auto joined = [&runs, card](const Card* host) {
         return suit_fits(card, host, runs.next_suit) && rank_fits(card, host, runs.next_rank);
     };
-    // Part of a run onto an empty pile, off a card of the same run: the run is only cut
-    // in two.
-    if (is_placeholder(top)) return joined(below);
+    // Part of a run onto an empty pile, off a card of the same run, where runs follow a
+    // stricter rule than building: the run is only cut in two.
+    if (is_placeholder(top)) {
+        const PileRule& building = move_rule(to, from);
+        return (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank) &&
+               joined(below);
+    }
     // Built where it lies: the move back would be allowed.
     if (refused_on_card(move_rule(from, to), below, card)) return false;
     return joined(below) || !joined(top);

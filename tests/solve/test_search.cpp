@@ -410,6 +410,20 @@ TEST_F(SolveTest, IdleMovesTakeARunOffItsHostOntoOneThatBuildsItNoBetter) {
     EXPECT_TRUE(idle_move(piles, {ActionKind::move, 3, 2, 0}, whole));
     EXPECT_FALSE(idle_move(piles, {ActionKind::move, 3, 1, 0}, whole));
     append_cards(piles[2]->cards, emptied);
+    // Where runs follow the rule of building itself, as in Yukon, a card built on the
+    // one below and moved onto an empty pile uncovers a host like no other.
+    SolveDeal yukon(game("twoyukon"), 1);
+    std::vector<Pile*> twin = table_piles(yukon.table);
+    Card* built = last_card(twin[0]->cards);
+    built->suit = HEART;
+    built->rank = 5;
+    built->prev->suit = SPADE;
+    built->prev->rank = 6;
+    built->prev->face_up = 1;
+    Card* cut = cut_before(twin[1]->cards->next);
+    auto top = static_cast<uint32_t>(count_cards(twin[0]->cards) - 2);
+    EXPECT_FALSE(idle_move(twin, {ActionKind::move, 0, 1, top}, built));
+    append_cards(twin[1]->cards, cut);
 }
 
 TEST_F(SolveTest, MovesThatShareNoPileCommuteAndOneOrderOfThemIsLeftOut) {
