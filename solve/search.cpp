@@ -611,8 +611,10 @@ Expand expand(Search& s) {
 
 // The orders tried one after another on a deal that an earlier one leaves undecided,
 // each but the last up to a number of positions (so that the result does not depend
-// on the machine's speed), the last until the time is up. Each is a complete search:
-// whichever ends first with a win or with every position examined decides the deal.
+// on the machine's speed), the last until the time is up; one after a search without
+// a number of positions runs where that stopped at the memory cap. Each but the
+// focused ones is a complete search: whichever ends first with a win or with every
+// position examined decides the deal.
 // Where cards from a cycling stock's waste wait for their use (delayed_placements):
 // nowhere, on the tableau alone, or on the foundations as well.
 enum class Waits : uint8_t { never, on_tableau, everywhere };
@@ -683,7 +685,9 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
 // building, as in Spider: searches that leave out the idle moves of runs between hosts
 // first, the first one digging and dealing freely, then the plain orders. Seeds 1-60
 // within 1.5 million positions each: Spider of one suit 57 won against 51, of two
-// suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27.
+// suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27. Where
+// the last stops at the memory cap, another focused search takes the time left, in
+// a table of its own (Spider seeds 1-20 at 60 s and 400 MB: 10 won against 9).
 constexpr Attempt ATTEMPTS_RUNS[] = {
     {THIRD, 100000, Waits::never, Focus::no_idle},
     {FIRST, 600000, Waits::never, Focus::no_idle},
@@ -695,6 +699,7 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {SECOND, 150000, Waits::never},
     {THIRD, 150000, Waits::never},
     {LAST, 0, Waits::never},
+    {FIRST, 0, Waits::never, Focus::no_idle},
 };
 
 // The same, where the deal holds one deck: there the focused searches try moves that
