@@ -46,6 +46,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     // Some foundation takes several cards at once, by any of its rules. (Through free
     // cells, the cards above one that goes home could as well go there first.)
     bool home_groups = false;
+    bool cells = false;
     // Where only the top card of a waste ever leaves it: one stock that is never
     // redealt, one waste, and no foundation that takes cards below the top.
     int stocks = 0, wastes = 0, waste = -1;
@@ -60,7 +61,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
                 home_groups = true;
         }
         // Through a free cell, several cards move as if one at a time.
-        if (rule.kind == PileKind::cell) locks.groups = true;
+        if (rule.kind == PileKind::cell) locks.groups = cells = true;
         add_rules(&rule, joins);
         for (const Card* c = piles[i]->cards->next; c; c = c->next)
             cards.push_back(c);
@@ -86,7 +87,11 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             break;
         }
     }
-    locks.from_top_only = carried && !home_groups;
+    // Where cards move together, a card moves onto a pile's top, into an empty pile,
+    // or home from the top alone, and takes every card on it along: the card below
+    // the one that moves is uncovered only by a move of that one. (Where free cells
+    // let a built run move, the looser test is kept.)
+    locks.from_top_only = locks.groups && (carried || !cells) && !home_groups;
     if (stocks == 1 && wastes == 1 && waste >= 0 && single_pass && !deeper) {
         locks.stacked = waste;
         std::erase(locks.passes, static_cast<uint32_t>(waste));

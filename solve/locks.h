@@ -6,8 +6,9 @@
 // judged only where every card must end on a foundation, the dead-card argument
 // holds (one place on a foundation for each card, every card of the game different)
 // and stocks deal to a waste. Where a pile lets cards move together without building
-// on each other, a card that leaves carries off every card on it; and where besides
-// no foundation takes several cards at once, a card is a place for another, or goes
+// on each other, a card that leaves carries off every card on it. Where no foundation
+// takes several cards at once, and cards move together either that way or without
+// free cells (so as built runs, in one move), a card is a place for another, or goes
 // home, only once the card on it can leave it, since a card carried off with the one
 // below it leaves that one covered.
 #pragma once
@@ -41,8 +42,9 @@ struct LockRules {
     // free cells). Where none does, a card leaves its pile only from the top.
     bool groups = true;
     // A card serves as a place, and goes home, only from the top of its pile, and a
-    // card that leaves uncovers only the one it lay on: where cards move with every
-    // card on them and no foundation takes several at once by any of its rules.
+    // card that leaves uncovers only the one it lay on: where no foundation takes
+    // several at once by any of its rules, and cards move with every card on them or
+    // no free cell lets a run move card by card.
     bool from_top_only = false;
     // Scratch, per position: the card below and above each one in its pile (-1: none),
     // and per pile of `piles` its bottom card (-1: none) and its cards.

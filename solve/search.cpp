@@ -672,13 +672,23 @@ constexpr Attempt ATTEMPTS_WAITING[] = {
 // Where every card but the stock's lies face up and the stock is dealt to a waste a
 // limited number of times, more orders searched for a while each before the last:
 // Forty Thieves, Josephine, Maria and Streets seeds 1-30 at 5 s, 77 decided against
-// 70. The last but one values empty piles four times as much.
+// 70. EMPTIES values empty piles four times as much. Then two more that the
+// undecided deals of these games answer to, each winning deals that none of the
+// others wins within 2 million positions: BLOCKED counts each card above a lower
+// card of its suit against (in the waste too, which only its top card leaves) and
+// keeps the stock's cards twice as dear, SPARE weighs empty piles as EMPTIES does with
+// the stock's cards at the usual weight. Of seeds 1-100 undecided at 5 s, searched
+// alone up to 200,000 and 260,000 positions: Forty Thieves 5 and 0 of 56 won, Maria 0
+// and 3 of 53, Josephine 2 and 0 of 44, Streets 0 and 4 of 25. The four games' seeds
+// 1-100 at 5 s, run alike: 230 decided against 222, Forty Thieves 48 against 44.
 constexpr Weights EMPTIES{100, 60, 20, 5, 10, 30, 60, 5, 30};
+constexpr Weights BLOCKED{100, 60, 20, 5, 10, 30, 60, 5, 40, 80};
+constexpr Weights SPARE{100, 60, 20, 5, 10, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
     {BUILT, 6000, Waits::never},    {THIRD, 10000, Waits::never},   {SECOND, 30000, Waits::never},
     {FIRST, 150000, Waits::never},  {SECOND, 150000, Waits::never}, {THIRD, 150000, Waits::never},
     {BUILT, 150000, Waits::never},  {PLAIN, 150000, Waits::never},  {EMPTIES, 150000, Waits::never},
-    {LAST, 0, Waits::never},
+    {BLOCKED, 200000, Waits::never}, {SPARE, 260000, Waits::never}, {LAST, 0, Waits::never},
 };
 
 // Where a stock deals onto a tableau whose runs move by a stricter rule than its

@@ -2,7 +2,7 @@
 // or, where only runs of a stricter rule move together, run cards apart from cards
 // merely built; and the cards a stock still keeps from a tableau that builds by rank.
 // A card above one of its suit that goes home before it counts as blocked where
-// the foundations build one suit in a fixed order.
+// the foundations build one suit in a fixed order, on a waste as on a tableau.
 // The measure of a child worked out from the piles its move changed is the measure
 // of the whole position.
 #include <gtest/gtest.h>
@@ -95,6 +95,18 @@ TEST_F(SolveTest, ACardAboveOneOfItsSuitThatGoesHomeFirstIsBlocked) {
         if (pile_kind(p) == PileKind::tableau) lay(p, {});
     lay(whole[0], {{3, HEART}, {7, HEART}});
     EXPECT_EQ(counted(whole, &Weights::blocked), 0);
+    // A waste that only its top card leaves counts its blocked cards as a tableau does;
+    // of two decks, a card above its twin is not in its way.
+    SolveDeal twins(game("twodecks"), 1);
+    std::vector<Pile*> two = table_piles(twins.table);
+    Pile* waste = two.back();
+    ASSERT_EQ(pile_kind(waste), PileKind::waste);
+    for (Pile* p : two)
+        if (pile_kind(p) == PileKind::tableau) lay(p, {});
+    lay(waste, {{3, HEART}, {3, HEART}, {7, HEART}, {5, HEART}});
+    EXPECT_EQ(counted(two, &Weights::blocked), -2);
+    lay(two[0], {{9, HEART}, {4, HEART}, {9, HEART}});
+    EXPECT_EQ(counted(two, &Weights::blocked), -3);
 }
 
 TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
@@ -105,7 +117,8 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
     auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
     int goal_moves = 0;
     for (const Weights& w : {Weights{}, Weights{100, 15, 20, 5, 60, 30, 60, 5, 20, 25}}) {
-        for (const char* name : {"twocells", "twosuit", "suitruns", "twobakers", "putt", "runs"}) {
+        for (const char* name :
+             {"twocells", "twosuit", "suitruns", "twobakers", "putt", "runs", "twodecks"}) {
             for (uint16_t seed = 1; seed <= 4; seed++) {
                 SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
                 SolveDeal deal(game(name), seed);

@@ -497,6 +497,47 @@ TEST_F(SolveTest, FocusedSearchesWinOnlyEndGamesThatCanBeWonWhereACardHasTwoHost
     EXPECT_GT(won, focused_won);
 }
 
+TEST_F(SolveTest, ALockedCardBelowTheTopOfABuiltRunNeitherGoesHomeNorUncoversTheOneBelow) {
+    // The five of hearts could go home, with the four of spades on it; the four lies
+    // on nothing else and needs the three of spades at home first, which lies below
+    // the five. Moved, the run leaves the five covered, so only a place for the five
+    // uncovers the three: the six of spades, face down below the three it cannot
+    // serve, face up on a pile of its own it can. (Empty piles take kings alone.)
+    struct Case {
+        int line;
+        std::vector<std::vector<std::string>> layout;
+        bool locked;
+    } cases[] = {
+        {__LINE__, {{"_6s", "_3s", "5h", "4s"}, {}, {}, {}}, true},
+        {__LINE__, {{"_3s", "5h", "4s"}, {"6s"}, {}, {}}, false},
+    };
+    const std::vector<std::vector<std::string>> homes = {{"Ah", "2h", "3h", "4h"}, {"As", "2s"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (const char* name : {"twosuit", "twovegas", "twothree"}) {
+            SCOPED_TRACE(name);
+            SolveDeal deal(game(name), 1);
+            std::vector<std::vector<std::string>> layout = c.layout;
+            layout.insert(layout.end(), homes.begin(), homes.end());
+            lay_out(deal.table, layout);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            SafeHome safe = make_safe_home(piles);
+            find_dead_cards(safe, piles);
+            LockRules locks = make_lock_rules(piles, safe);
+            ASSERT_TRUE(locks.applies);
+            ASSERT_TRUE(locks.from_top_only);
+            EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+            // Treating every card that could leave as on top, the test misses the lock.
+            locks.from_top_only = false;
+            EXPECT_FALSE(is_locked(locks, safe, piles));
+        }
+    }
+    // The search of every position agrees on the deals of these games where runs move
+    // only as built, the stock redealt, never redealt, or dealt three at a time (the
+    // shortcut tests above), and on one whose piles are dealt face up.
+    expect_same_winnable_deals(game("twoopen"), false, 20);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
     // The stock deals a card onto each tableau pile in turn, so the piles' order counts
     // while it holds cards; once it is empty they are interchangeable.
