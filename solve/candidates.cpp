@@ -474,14 +474,29 @@ bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* 
     const Card* top = last_card(to->cards);
     // A whole pile onto an empty one only changes places.
     if (is_placeholder(below) && is_placeholder(top)) return true;
-    if (is_placeholder(below) || !below->face_up || is_placeholder(top)) return false;
-    // Built where it lies: the move back would be allowed.
-    if (refused_on_card(move_rule(from, to), below, card)) return false;
+    if (is_placeholder(below) || !below->face_up) return false;
     const PileRule& runs = group_rule(to, from);
     auto joined = [&runs, card](const Card* host) {
         return suit_fits(card, host, runs.next_suit) && rank_fits(card, host, runs.next_rank);
     };
+    // Part of a run onto an empty pile, off a card of the same run, where runs follow a
+    // stricter rule than building: the run is only cut in two.
+    if (is_placeholder(top)) {
+        const PileRule& building = move_rule(to, from);
+        return (runs.next_suit != building.next_suit || runs.next_rank != building.next_rank) &&
+               joined(below);
+    }
+    // Built where it lies: the move back would be allowed.
+    if (refused_on_card(move_rule(from, to), below, card)) return false;
     return joined(below) || !joined(top);
+}
+
+bool out_of_order(const Action& last, const Action& next) {
+    if (last.kind != ActionKind::move || next.kind != ActionKind::move) return false;
+    if (next.source == last.source || next.source == last.dest || next.dest == last.source ||
+        next.dest == last.dest)
+        return false;
+    return next.source < last.source;
 }
 
 void find_tops(const std::vector<Pile*>& piles, Tops& tops) {

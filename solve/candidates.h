@@ -104,8 +104,16 @@ bool shifts_run(const std::vector<Pile*>& piles, const MoveTable& table, const A
 // join it to that card while it did not join it to the one it leaves: it neither
 // uncovers nor empties a pile and builds no better than before. Most such moves only
 // move a run between hosts just like each other. True as well for a move of a whole
-// tableau pile onto an empty one, which only changes places.
+// tableau pile onto an empty one, which only changes places, and, where runs follow a
+// stricter rule than building, for part of a run moved onto an empty pile off a card
+// that the stricter rule joins it to.
 bool idle_move(const std::vector<Pile*>& piles, const Action& move, const Card* card);
+
+// True for a move `next` made right after the move `last` where the two share no pile
+// and `next` comes first in a fixed order of moves (by source pile): made in the
+// other order, the two lead to the same position, so a
+// search may try them in that order alone.
+bool out_of_order(const Action& last, const Action& next);
 
 // The top card of each pile, its placeholder when the pile is empty, in table order.
 using Tops = std::vector<const Card*>;

@@ -1,6 +1,7 @@
 #include "solve/search.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -31,8 +32,11 @@ double seconds_since(Clock::time_point start) {
 
 // What a focused search leaves out, besides nothing: the moves that shift a run
 // (shifts_run), and with them the moves of cards back off a foundation; or the idle
-// moves of a run between hosts (idle_move).
-enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns, no_idle };
+// moves of a run between hosts (idle_move), and with them, ordered, the second of two
+// moves that share no pile where it comes first in their order (out_of_order). A
+// complete search could not leave that out: the position the two lead to may have been
+// met first by another way, from which the moves left out here are tried no more.
+enum class Focus : uint8_t { whole, no_shifts, no_shifts_or_returns, no_idle, no_idle_ordered };
 
 // The search's state: the table is always in the position of node `at`, reached from
 // the deal by the actions on the path to it, each one undo step of the engine.
@@ -408,16 +412,26 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
         hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card) : 0;
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
+    // The move that led here, past the cards it turned up: of two moves that share no
+    // pile, one after the other, an ordered search tries one order only.
+    const Action* last = nullptr;
+    if (s.focus == Focus::no_idle_ordered && turns == 0) {
+        uint32_t n = parent;
+        while (n != 0 && s.nodes[n].action.kind == ActionKind::turn_up)
+            n = s.nodes[n].parent;
+        if (n != 0) last = &s.nodes[n].action;
+    }
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
+        if (last && out_of_order(*last, a)) continue;
         if (s.key.cycle_stock >= 0 && a.source == static_cast<uint32_t>(s.key.cycle_stock))
             continue; // its deals and redeals stay within the position
         // A dead card is better left at home.
         if (card && s.safe.applies && pile_kind(s.piles[a.source]) == PileKind::foundation &&
             is_dead(s.safe, card))
             continue;
-        if (card && s.focus == Focus::no_idle) {
+        if (card && (s.focus == Focus::no_idle || s.focus == Focus::no_idle_ordered)) {
             if (idle_move(s.piles, a, card)) continue;
         } else if (card && s.focus != Focus::whole &&
                    (shifts_run(s.piles, s.moves, a, card) ||
@@ -591,8 +605,10 @@ Expand expand(Search& s) {
 
 // The orders tried one after another on a deal that an earlier one leaves undecided,
 // each but the last up to a number of positions (so that the result does not depend
-// on the machine's speed), the last until the time is up. Each is a complete search:
-// whichever ends first with a win or with every position examined decides the deal.
+// on the machine's speed), the last until the time is up; one after a search without
+// a number of positions runs where that stopped at the memory cap. Each but the
+// focused ones is a complete search: whichever ends first with a win or with every
+// position examined decides the deal.
 // Where cards from a cycling stock's waste wait for their use (delayed_placements):
 // nowhere, on the tableau alone, or on the foundations as well.
 enum class Waits : uint8_t { never, on_tableau, everywhere };
@@ -673,7 +689,9 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
 // building, as in Spider: searches that leave out the idle moves of runs between hosts
 // first, the first one digging and dealing freely, then the plain orders. Seeds 1-60
 // within 1.5 million positions each: Spider of one suit 57 won against 51, of two
-// suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27.
+// suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27. Where
+// the last stops at the memory cap, another focused search takes the time left, in
+// a table of its own (Spider seeds 1-20 at 60 s and 400 MB: 10 won against 9).
 constexpr Attempt ATTEMPTS_RUNS[] = {
     {THIRD, 100000, Waits::never, Focus::no_idle},
     {FIRST, 600000, Waits::never, Focus::no_idle},
@@ -685,7 +703,21 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {SECOND, 150000, Waits::never},
     {THIRD, 150000, Waits::never},
     {LAST, 0, Waits::never},
+    {FIRST, 0, Waits::never, Focus::no_idle},
 };
+
+// The same, where the deal holds one deck: there the focused searches try moves that
+// share no pile in one order only, and so get further within their positions
+// (Spiderette seeds 1-100 at 5 s: 59 decided against 55). With two decks they win
+// fewer deals so (Spider of two suits seeds 1-30: 23 won against 27).
+constexpr auto ATTEMPTS_RUNS_ORDERED = [] {
+    std::array<Attempt, std::size(ATTEMPTS_RUNS)> orders{};
+    for (size_t i = 0; i < orders.size(); i++) {
+        orders[i] = ATTEMPTS_RUNS[i];
+        if (orders[i].focus == Focus::no_idle) orders[i].focus = Focus::no_idle_ordered;
+    }
+    return orders;
+}();
 
 // Where there is no stock, any face-up card moves with every card on it and a card
 // may lie on either of two cards alike for the rules, as in Yukon: a short search
@@ -736,15 +768,20 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
                                     const LockRules& locks, const Measure& measure,
                                     bool face_down, bool open) {
     bool dealt_to_tableau = false, stricter_runs = false, stock = false, carried = false;
+    int cards = 0;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         stock |= rule.kind == PileKind::stock;
         dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
+        cards += count_cards(piles[i]->cards) - 1;
         for (const PileRule* r = &rule; r; r = r->same_class.get())
             carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
     }
-    if (dealt_to_tableau && stricter_runs) return ATTEMPTS_RUNS;
+    if (dealt_to_tableau && stricter_runs) {
+        if (cards <= 52) return ATTEMPTS_RUNS_ORDERED;
+        return ATTEMPTS_RUNS;
+    }
     if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)

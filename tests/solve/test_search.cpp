@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/actions.h"
@@ -389,7 +390,9 @@ TEST_F(SolveTest, IdleMovesTakeARunOffItsHostOntoOneThatBuildsItNoBetter) {
         {__LINE__, 1, HEART, 6, HEART, 1, true},  // from a six of its suit to another
         {__LINE__, 0, SPADE, 6, SPADE, 1, false}, // off a face-down card, to turn up
         {__LINE__, 1, SPADE, 9, SPADE, 1, false}, // off a card it is not built on
-        {__LINE__, 1, SPADE, 6, SPADE, 2, false}, // onto an empty pile
+        {__LINE__, 1, SPADE, 6, SPADE, 2, false}, // onto an empty pile, uncovering a host
+        {__LINE__, 1, HEART, 6, SPADE, 2, true},  // split off its run onto an empty pile
+        {__LINE__, 0, HEART, 6, SPADE, 2, false}, // onto an empty pile, to turn up
         {__LINE__, 1, SPADE, 6, SPADE, foundation, false}, // not onto a tableau
     };
     for (const Case& c : cases) {
@@ -407,6 +410,81 @@ TEST_F(SolveTest, IdleMovesTakeARunOffItsHostOntoOneThatBuildsItNoBetter) {
     EXPECT_TRUE(idle_move(piles, {ActionKind::move, 3, 2, 0}, whole));
     EXPECT_FALSE(idle_move(piles, {ActionKind::move, 3, 1, 0}, whole));
     append_cards(piles[2]->cards, emptied);
+    // Where runs follow the rule of building itself, as in Yukon, a card built on the
+    // one below and moved onto an empty pile uncovers a host like no other.
+    SolveDeal yukon(game("twoyukon"), 1);
+    std::vector<Pile*> twin = table_piles(yukon.table);
+    Card* built = last_card(twin[0]->cards);
+    built->suit = HEART;
+    built->rank = 5;
+    built->prev->suit = SPADE;
+    built->prev->rank = 6;
+    built->prev->face_up = 1;
+    Card* cut = cut_before(twin[1]->cards->next);
+    auto top = static_cast<uint32_t>(count_cards(twin[0]->cards) - 2);
+    EXPECT_FALSE(idle_move(twin, {ActionKind::move, 0, 1, top}, built));
+    append_cards(twin[1]->cards, cut);
+}
+
+TEST_F(SolveTest, MovesThatShareNoPileCommuteAndOneOrderOfThemIsLeftOut) {
+    // Spider of hearts and spades, every card face up, along a walk of its moves: of
+    // two moves that share no pile, the search leaves out exactly one order, and made
+    // in either order they lead to the same cards on the same piles; of two that share
+    // a pile, neither order is left out.
+    SolveDeal deal(game("suitruns"), 1);
+    std::vector<Pile*> piles = table_piles(deal.table);
+    MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+    auto layout = [&piles] {
+        std::string cards;
+        for (const Pile* p : piles) {
+            for (const Card* c = p->cards->next; c; c = c->next)
+                cards += {static_cast<char>(c->suit), static_cast<char>(c->rank),
+                          static_cast<char>(c->face_up)};
+            cards += '|';
+        }
+        return cards;
+    };
+    auto both = [&](const Action& first, const Action& second) {
+        EXPECT_TRUE(apply_action(first, piles, deal.table));
+        EXPECT_TRUE(apply_action(second, piles, deal.table));
+        std::string after = layout();
+        undo();
+        undo();
+        return after;
+    };
+    Tops tops;
+    std::vector<Candidate> list;
+    int disjoint = 0, shared = 0;
+    for (int step = 0; step < 12; step++) {
+        find_tops(piles, tops);
+        candidate_actions(piles, moves, tops, list);
+        std::erase_if(list, [](const Candidate& c) { return !c.card; });
+        if (list.empty()) break;
+        for (size_t i = 0; i < list.size(); i++) {
+            for (size_t j = i + 1; j < list.size(); j++) {
+                const Action& a = list[i].action;
+                const Action& b = list[j].action;
+                SCOPED_TRACE(testing::Message() << "step " << step << ": " << a.source << "->"
+                                                << a.dest << " and " << b.source << "->" << b.dest);
+                if (a.source == b.source || a.source == b.dest || a.dest == b.source ||
+                    a.dest == b.dest) {
+                    EXPECT_FALSE(out_of_order(a, b));
+                    EXPECT_FALSE(out_of_order(b, a));
+                    shared++;
+                    continue;
+                }
+                EXPECT_NE(out_of_order(a, b), out_of_order(b, a));
+                EXPECT_EQ(both(a, b), both(b, a));
+                disjoint++;
+            }
+        }
+        // A stock action is no move between piles.
+        EXPECT_FALSE(out_of_order({ActionKind::deal, 9, 0, 0}, list[0].action));
+        const Action& next = list[static_cast<size_t>(step) % list.size()].action;
+        ASSERT_TRUE(apply_action(next, piles, deal.table));
+    }
+    EXPECT_GT(disjoint, 0);
+    EXPECT_GT(shared, 0);
 }
 
 TEST_F(SolveTest, MovesOntoAPileFromTheCardPlacesAreThoseOnThePiles) {
