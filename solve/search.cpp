@@ -414,12 +414,12 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     }
     // The move that led here, past the cards it turned up: of two moves that share no
     // pile, one after the other, an ordered search tries one order only.
-    const Action* last = nullptr;
+    std::optional<Action> last;
     if (s.focus == Focus::no_idle_ordered && turns == 0) {
         uint32_t n = parent;
-        while (n != 0 && s.nodes[n].action.kind == ActionKind::turn_up)
-            n = s.nodes[n].parent;
-        if (n != 0) last = &s.nodes[n].action;
+        while (n != 0 && node_at(s.nodes, n).action.kind == ActionKind::turn_up)
+            n = node_parent(s.nodes, n);
+        if (n != 0) last = node_at(s.nodes, n).action;
     }
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
