@@ -156,6 +156,22 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
     }
 }
 
+// Searches the deal with the focused searches alone, which call a deal lost only
+// where its cards lie so that one can never go home: what they leave out might win
+// the others. True when they win it.
+bool focused_search_wins(Pile* table) {
+    std::vector<Pile*> piles = table_piles(table);
+    SafeHome safe = make_safe_home(piles);
+    find_dead_cards(safe, piles);
+    LockRules locks = make_lock_rules(piles, safe);
+    bool locked = is_locked(locks, safe, piles);
+    SearchLimits limits;
+    limits.focused_only = true;
+    SearchResult r = search_deal(table, limits);
+    EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
+    return r.outcome == SearchOutcome::won;
+}
+
 // Solves seeds 1 to `seeds` of the game both ways and expects the same answers. `fewer`:
 // the shortcuts apply at every position, so a deal lost is found so in fewer
 // positions than there are.
@@ -187,20 +203,10 @@ void expect_same_winnable_deals(const GameRule& rules, bool fewer, uint16_t seed
             }
             clear_history();
         }
-        // Focused, the search calls a deal lost only where its cards lie so that
-        // one can never go home: what it leaves out might win the others.
+        // Focused, the search wins only what can be won.
         if (name == "twosuit") {
             SolveDeal deal(rules, seed);
-            std::vector<Pile*> piles = table_piles(deal.table);
-            SafeHome safe = make_safe_home(piles);
-            find_dead_cards(safe, piles);
-            LockRules locks = make_lock_rules(piles, safe);
-            bool locked = is_locked(locks, safe, piles);
-            SearchLimits limits;
-            limits.focused_only = true;
-            SearchResult r = search_deal(deal.table, limits);
-            EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
-            if (r.outcome == SearchOutcome::won) {
+            if (focused_search_wins(deal.table)) {
                 EXPECT_TRUE(winnable);
             }
             clear_history();
@@ -476,16 +482,7 @@ TEST_F(SolveTest, FocusedSearchesWinOnlyEndGamesThatCanBeWonWhereACardHasTwoHost
         clear_history();
         SolveDeal focused(rules, seed);
         lay_out_end_game(focused.table, 6, 3);
-        std::vector<Pile*> piles = table_piles(focused.table);
-        SafeHome safe = make_safe_home(piles);
-        find_dead_cards(safe, piles);
-        LockRules locks = make_lock_rules(piles, safe);
-        bool locked = is_locked(locks, safe, piles);
-        SearchLimits limits;
-        limits.focused_only = true;
-        r = search_deal(focused.table, limits);
-        EXPECT_EQ(r.outcome == SearchOutcome::not_winnable, locked);
-        if (r.outcome == SearchOutcome::won) {
+        if (focused_search_wins(focused.table)) {
             EXPECT_TRUE(winnable);
             focused_won++;
         }
