@@ -131,6 +131,22 @@ void lay_out(Pile* table, const std::vector<std::vector<std::string>>& layout) {
     }
 }
 
+// A table's piles, its safe moves home with the dead cards found, and the rules of
+// the test of positions that can never be won, as the search makes them at the deal.
+struct LockView {
+    std::vector<Pile*> piles;
+    SafeHome safe;
+    LockRules locks;
+};
+
+LockView lock_view(Pile* table) {
+    LockView v{table_piles(table), {}, {}};
+    v.safe = make_safe_home(v.piles);
+    find_dead_cards(v.safe, v.piles);
+    v.locks = make_lock_rules(v.piles, v.safe);
+    return v;
+}
+
 TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
     // The four of spades can go home only after the three below it, and lie only on
     // the five of hearts, which is home and could come back only onto the six of
@@ -147,10 +163,7 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
         SolveDeal deal(game("twosuit"), 1);
         lay_out(deal.table,
                 {c.first, c.second, {}, {}, {"Ah", "2h", "3h", "4h", "5h"}, {"As", "2s"}});
-        std::vector<Pile*> piles = table_piles(deal.table);
-        SafeHome safe = make_safe_home(piles);
-        find_dead_cards(safe, piles);
-        LockRules locks = make_lock_rules(piles, safe);
+        auto [piles, safe, locks] = lock_view(deal.table);
         ASSERT_TRUE(locks.applies);
         EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
     }
@@ -160,10 +173,7 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
 // where its cards lie so that one can never go home: what they leave out might win
 // the others. True when they win it.
 bool focused_search_wins(Pile* table) {
-    std::vector<Pile*> piles = table_piles(table);
-    SafeHome safe = make_safe_home(piles);
-    find_dead_cards(safe, piles);
-    LockRules locks = make_lock_rules(piles, safe);
+    auto [piles, safe, locks] = lock_view(table);
     bool locked = is_locked(locks, safe, piles);
     SearchLimits limits;
     limits.focused_only = true;
@@ -315,10 +325,7 @@ int deals_locked_at_the_deal(const GameRule& rules, bool groups) {
     int locked = 0;
     for (uint16_t seed = 1; seed <= 60; seed++) {
         SolveDeal deal(rules, seed);
-        std::vector<Pile*> piles = table_piles(deal.table);
-        SafeHome safe = make_safe_home(piles);
-        find_dead_cards(safe, piles);
-        LockRules locks = make_lock_rules(piles, safe);
+        auto [piles, safe, locks] = lock_view(deal.table);
         EXPECT_TRUE(locks.applies);
         EXPECT_EQ(locks.groups, groups);
         locked += is_locked(locks, safe, piles);
@@ -346,10 +353,7 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
     for (uint16_t seed = 101; seed <= 120; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SolveDeal deal(rules, seed);
-        std::vector<Pile*> piles = table_piles(deal.table);
-        SafeHome safe = make_safe_home(piles);
-        find_dead_cards(safe, piles);
-        LockRules locks = make_lock_rules(piles, safe);
+        auto [piles, safe, locks] = lock_view(deal.table);
         HostRules hosts = make_host_rules(piles, safe);
         ASSERT_TRUE(hosts.applies);
         if (is_locked(locks, safe, piles) || !hosts_locked(hosts, piles, 50000)) continue;
@@ -410,10 +414,7 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereACardUncoversOnlyTheOneBelow
     for (uint16_t seed = 1; seed <= 60; seed++) {
         SCOPED_TRACE(seed);
         SolveDeal deal(rules, seed);
-        std::vector<Pile*> piles = table_piles(deal.table);
-        SafeHome safe = make_safe_home(piles);
-        find_dead_cards(safe, piles);
-        LockRules locks = make_lock_rules(piles, safe);
+        auto [piles, safe, locks] = lock_view(deal.table);
         ASSERT_TRUE(locks.applies);
         ASSERT_TRUE(locks.from_top_only);
         bool locked = is_locked(locks, safe, piles);
@@ -517,10 +518,7 @@ TEST_F(SolveTest, ALockedCardBelowTheTopOfABuiltRunNeitherGoesHomeNorUncoversThe
             std::vector<std::vector<std::string>> layout = c.layout;
             layout.insert(layout.end(), homes.begin(), homes.end());
             lay_out(deal.table, layout);
-            std::vector<Pile*> piles = table_piles(deal.table);
-            SafeHome safe = make_safe_home(piles);
-            find_dead_cards(safe, piles);
-            LockRules locks = make_lock_rules(piles, safe);
+            auto [piles, safe, locks] = lock_view(deal.table);
             ASSERT_TRUE(locks.applies);
             ASSERT_TRUE(locks.from_top_only);
             EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
