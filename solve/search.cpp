@@ -90,7 +90,41 @@ struct Search {
     // Stock actions commute with every move but those off the waste (deals_commute).
     bool deals_commute = false;
     uint32_t won = 0; // the node of a won position, once one is met
+    int at_value = 0; // the measure of node `at`, as it waited
+    // Per pile, for a stock that deals onto one pile alone, that pile; else -1.
+    std::vector<int> dealt_to{};
 };
+
+// Per pile, for a stock whose deals go onto one pile alone, that pile; else -1. A
+// deal from such a stock changes the two piles alone.
+std::vector<int> single_deal_piles(const std::vector<Pile*>& piles) {
+    std::vector<int> out(piles.size(), -1);
+    for (size_t s = 0; s < piles.size(); s++) {
+        if (pile_kind(piles[s]) != PileKind::stock) continue;
+        int found = 0;
+        for (size_t p = 0; p < piles.size(); p++)
+            if (pile_kind(piles[p]) == piles[s]->rule->to) {
+                found++;
+                out[s] = static_cast<int>(p);
+            }
+        if (found != 1) out[s] = -1;
+    }
+    return out;
+}
+
+// True when the action changes piles a and b alone (b may be a), which it names.
+bool changes_two(const Search& s, const Action& action, uint32_t& a, uint32_t& b) {
+    a = action.source;
+    switch (action.kind) {
+    case ActionKind::move: b = action.dest; return true;
+    case ActionKind::turn_up: b = a; return true;
+    case ActionKind::deal:
+        if (s.dealt_to[a] < 0) return false;
+        b = static_cast<uint32_t>(s.dealt_to[a]);
+        return true;
+    default: return false;
+    }
+}
 
 bool is_stock_action(const Action& a) {
     return a.kind == ActionKind::deal || a.kind == ActionKind::redeal;
@@ -264,12 +298,10 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
         s.won = node;
         return Expand::won;
     }
-    bool changed_two = direct && (action.kind == ActionKind::move ||
-                                  action.kind == ActionKind::turn_up);
-    uint32_t other = action.kind == ActionKind::move ? action.dest : action.source;
-    int value = changed_two ? evaluate_after(s.piles, *s.weights, s.measure, s.values,
-                                             action.source, other)
-                            : evaluate(s.piles, *s.weights, s.measure);
+    uint32_t a = 0, b = 0;
+    int value = direct && changes_two(s, action, a, b)
+                    ? evaluate_after(s.piles, *s.weights, s.measure, s.values, a, b)
+                    : evaluate(s.piles, *s.weights, s.measure);
     waiting_push(s.waiting, value, node);
     return Expand::done;
 }
@@ -447,8 +479,13 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
             continue;
         bool direct = turns == 0 && !forced;
         if (direct && !s.values_found) {
-            value_piles(s.piles, *s.weights, s.measure, s.values);
+            start_values(s.piles, s.measure, s.at_value, s.values);
             s.values_found = true;
+        }
+        // The shares of the piles the action changes, before it changes them.
+        if (uint32_t one = 0, two = 0; direct && changes_two(s, a, one, two)) {
+            value_pile(s.piles, *s.weights, s.measure, s.values, one);
+            value_pile(s.piles, *s.weights, s.measure, s.values, two);
         }
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
@@ -805,7 +842,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
     remember(s, position_hash(s.key));
     if (is_won(s.table)) return SearchOutcome::won;
-    waiting_push(s.waiting, 0, 0);
+    waiting_push(s.waiting, evaluate(s.piles, *s.weights, s.measure), 0);
     SearchOutcome outcome = SearchOutcome::not_winnable;
     auto stopped = [&s] {
         return s.stop->interrupted ? SearchOutcome::interrupted : SearchOutcome::time_cap;
@@ -816,6 +853,7 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
             outcome = SearchOutcome::time_cap;
             break;
         }
+        s.at_value = waiting_top_value(s.waiting);
         uint32_t next = waiting_pop(s.waiting);
         if (!go_to(s, next)) {
             if (s.stop->stopped) return stopped();
@@ -916,6 +954,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     size_t lock_bytes = lock_rules_bytes(locks);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     bool commute = deals_commute(piles, key);
+    std::vector<int> dealt_to = single_deal_piles(piles);
     bool face_down = false;
     for (const Pile* p : piles)
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
@@ -972,6 +1011,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  {},
                  false};
         s.deals_commute = commute;
+        s.dealt_to = dealt_to;
         add_node(s.nodes, {});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)

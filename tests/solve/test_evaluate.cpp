@@ -109,13 +109,71 @@ TEST_F(SolveTest, ACardAboveOneOfItsSuitThatGoesHomeFirstIsBlocked) {
     EXPECT_EQ(counted(two, &Weights::blocked), -3);
 }
 
+TEST_F(SolveTest, TheMeasureIsWhatEachWeightCountsTimesTheWeight) {
+    // Each weight counts its cards however few or many of the others are set, so that
+    // no shortcut taken where some weights are zero counts otherwise: along random
+    // walks, with face-down cards, goals, runs, kept stock cards, piles that must end
+    // empty and blocked cards among the fixtures.
+    uint32_t state = 11;
+    auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    constexpr int Weights::*FIELDS[] = {
+        &Weights::goal_card, &Weights::empty_pile, &Weights::face_down, &Weights::built,
+        &Weights::buried,    &Weights::to_clear,   &Weights::run,       &Weights::placed,
+        &Weights::kept,      &Weights::blocked};
+    const Weights all{100, 40, 20, 20, 30, 30, 60, 5, 20, 20};
+    int face_down = 0;
+    for (const char* name :
+         {"twovegas", "dealtruns", "putt", "suitruns", "twobakers", "twodecks"}) {
+        for (uint16_t seed = 1; seed <= 3; seed++) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            SolveDeal deal(game(name), seed);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+            Tops tops;
+            std::vector<Candidate> candidates;
+            for (int step = 0; step < 40; step++) {
+                int sum = 0;
+                for (int Weights::*field : FIELDS)
+                    sum += all.*field * counted(piles, field);
+                ASSERT_EQ(evaluate(piles, all), sum) << "step " << step;
+                face_down += counted(piles, &Weights::face_down) < 0;
+                find_tops(piles, tops);
+                candidate_actions(piles, moves, tops, candidates);
+                std::vector<Action> playable;
+                for (const auto& [a, card] : candidates)
+                    if (apply_action(a, piles, deal.table)) {
+                        playable.push_back(a);
+                        undo();
+                    }
+                if (playable.empty()) break;
+                ASSERT_TRUE(
+                    apply_action(playable[next_random() % playable.size()], piles, deal.table));
+            }
+            clear_history();
+        }
+    }
+    EXPECT_GT(face_down, 20);
+}
+
+// The pile besides the stock that a deal from it changes, where its deals go onto one
+// pile alone; else -1.
+int single_dealt_pile(const std::vector<Pile*>& piles, const Pile* stock) {
+    int found = -1, count = 0;
+    for (size_t p = 0; p < piles.size(); p++)
+        if (pile_kind(piles[p]) == stock->rule->to) found = static_cast<int>(p), count++;
+    return count == 1 ? found : -1;
+}
+
 TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
     // Along random walks, each move and turn of every position, with the weights of
     // the search and with buried cards weighed heavily: moves to and from the goals
-    // change which cards are wanted next, and so the piles that hold them.
+    // change which cards are wanted next, and so the piles that hold them. The same
+    // from the position's measure alone, the shares of the two piles an action
+    // changes found just before it, as the search finds them; there a deal onto one
+    // pile changes two piles as well.
     uint32_t state = 7;
     auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    int goal_moves = 0;
+    int goal_moves = 0, deals = 0;
     for (const Weights& w : {Weights{}, Weights{100, 15, 20, 5, 60, 30, 60, 5, 20, 25}}) {
         for (const char* name :
              {"twocells", "twosuit", "suitruns", "twobakers", "putt", "runs", "twodecks"}) {
@@ -125,7 +183,7 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
                 std::vector<Pile*> piles = table_piles(deal.table);
                 MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
                 Measure measure = make_measure(piles);
-                PileValues values;
+                PileValues values, lazy;
                 Tops tops;
                 std::vector<Candidate> candidates;
                 for (int step = 0; step < 60; step++) {
@@ -133,17 +191,34 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
                     candidate_actions(piles, moves, tops, candidates);
                     value_piles(piles, w, measure, values);
                     ASSERT_EQ(values.total, evaluate(piles, w, measure));
+                    start_values(piles, measure, values.total, lazy);
                     std::vector<Action> playable;
                     for (const auto& [a, card] : candidates) {
                         std::string text = describe_action(a, piles, false);
+                        int other = a.kind == ActionKind::move      ? static_cast<int>(a.dest)
+                                    : a.kind == ActionKind::turn_up ? static_cast<int>(a.source)
+                                    : a.kind == ActionKind::deal
+                                        ? single_dealt_pile(piles, piles[a.source])
+                                        : -1;
+                        if (other >= 0) {
+                            value_pile(piles, w, measure, lazy, a.source);
+                            value_pile(piles, w, measure, lazy, static_cast<uint32_t>(other));
+                        }
                         if (!apply_action(a, piles, deal.table)) continue;
                         playable.push_back(a);
-                        if (a.kind == ActionKind::move || a.kind == ActionKind::turn_up) {
-                            uint32_t other = a.kind == ActionKind::move ? a.dest : a.source;
-                            goal_moves += measure.wants[a.source] || measure.wants[other];
-                            EXPECT_EQ(evaluate_after(piles, w, measure, values, a.source, other),
+                        if (other >= 0) {
+                            auto b = static_cast<uint32_t>(other);
+                            if (a.kind == ActionKind::deal) {
+                                deals++;
+                            } else {
+                                goal_moves += measure.wants[a.source] || measure.wants[b];
+                                EXPECT_EQ(evaluate_after(piles, w, measure, values, a.source, b),
+                                          evaluate(piles, w, measure))
+                                    << text;
+                            }
+                            EXPECT_EQ(evaluate_after(piles, w, measure, lazy, a.source, b),
                                       evaluate(piles, w, measure))
-                                << text;
+                                << text << ", from the measure alone";
                         }
                         undo();
                     }
@@ -156,6 +231,7 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
         }
     }
     EXPECT_GT(goal_moves, 100);
+    EXPECT_GT(deals, 20);
 }
 
 } // namespace
