@@ -147,15 +147,18 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     // Per suit, the earliest place at home of a card below (13: none yet).
     int8_t lowest[4] = {13, 13, 13, 13};
     bool blocks = w.blocked && !measure.home_place.empty();
-    // Where no card wanted next lies on the pile's cards, nor is looked for, and
-    // neither built cards nor blocked ones count, only its cards count: how many, and
-    // which of them lie face down.
-    if (!look && !blocks && (!w.buried || (wanted.known && !wanted.cards))) {
-        // The cards of the pile are looked at only where some goal wants cards.
-        bool cards = !wanted.goals.empty();
+    // Cards buried under others count only where some card is wanted next, and the
+    // pile's cards as bits only where some goal wants cards at all.
+    bool bury = w.buried && !(wanted.known && !wanted.cards);
+    bool cards = !wanted.goals.empty();
+    // Where neither buried, built nor blocked cards count, only the pile's cards
+    // count: how many, and which of them lie face down.
+    if (!look && !blocks && !bury) {
         for (const Card* c = pile->cards->next; c; c = c->next, n++) {
-            if (int i = deck_index(c); cards)
+            if (cards) {
+                int i = deck_index(c);
                 share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+            }
             value -= c->face_up ? 0 : w.face_down;
         }
         if (measure.must_clear[p]) value -= w.to_clear * n;
@@ -166,7 +169,7 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     const Takes& building_table = *measure.building[p];
     for (const Card* c = pile->cards->next; c; c = c->next, n++) {
         int i = deck_index(c);
-        share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        if (cards) share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
         // Both cards of a deck: what built_on finds, read from the tables at once.
         bool known = i >= 0 && below >= 0;
         if (!c->face_up)
@@ -178,7 +181,7 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
         else if (stricter &&
                  (known ? building_table[below] >> i & 1 : built_on(c, building, building_table)))
             value += w.placed;
-        if (w.buried && c->next &&
+        if (bury && c->next &&
             (wanted.known && i >= 0 ? wanted.cards >> i & 1 : wanted_next(c, wanted))) {
             wanted_cards++;
             wanted_places += n;

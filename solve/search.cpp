@@ -95,37 +95,6 @@ struct Search {
     std::vector<int> dealt_to{};
 };
 
-// Per pile, for a stock whose deals go onto one pile alone, that pile; else -1. A
-// deal from such a stock changes the two piles alone.
-std::vector<int> single_deal_piles(const std::vector<Pile*>& piles) {
-    std::vector<int> out(piles.size(), -1);
-    for (size_t s = 0; s < piles.size(); s++) {
-        if (pile_kind(piles[s]) != PileKind::stock) continue;
-        int found = 0;
-        for (size_t p = 0; p < piles.size(); p++)
-            if (pile_kind(piles[p]) == piles[s]->rule->to) {
-                found++;
-                out[s] = static_cast<int>(p);
-            }
-        if (found != 1) out[s] = -1;
-    }
-    return out;
-}
-
-// True when the action changes piles a and b alone (b may be a), which it names.
-bool changes_two(const Search& s, const Action& action, uint32_t& a, uint32_t& b) {
-    a = action.source;
-    switch (action.kind) {
-    case ActionKind::move: b = action.dest; return true;
-    case ActionKind::turn_up: b = a; return true;
-    case ActionKind::deal:
-        if (s.dealt_to[a] < 0) return false;
-        b = static_cast<uint32_t>(s.dealt_to[a]);
-        return true;
-    default: return false;
-    }
-}
-
 bool is_stock_action(const Action& a) {
     return a.kind == ActionKind::deal || a.kind == ActionKind::redeal;
 }
@@ -166,11 +135,19 @@ size_t frontier_bytes(const Search& s) {
 }
 
 // The hash of the position an action led to from the one whose piles were hashed
-// last: a move or a turn changes the piles it names alone.
-uint64_t hash_after(Search& s, const Action& a) {
+// last, after `turns` stock steps: a move or a turn changes the piles it names alone,
+// and a deal onto one pile alone that pile and the stock, where the stock orders no
+// piles that emptying it would free.
+uint64_t hash_after(Search& s, const Action& a, uint16_t turns) {
     switch (a.kind) {
     case ActionKind::move: return position_hash_after(s.key, a.source, a.dest);
     case ActionKind::turn_up: return position_hash_after(s.key, a.source, a.source);
+    case ActionKind::deal:
+        if (uint32_t one = 0, two = 0; turns == 0 && s.key.cycle_stock < 0 &&
+                                       s.key.late_stock < 0 &&
+                                       changes_two_piles(a, s.dealt_to, one, two))
+            return position_hash_after(s.key, one, two);
+        return position_hash(s.key);
     default: return position_hash(s.key);
     }
 }
@@ -277,7 +254,7 @@ Expand take_back_steps(Search& s, uint32_t steps, Expand e) {
 Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns,
                  uint64_t hash = 0, bool direct = false) {
     bool won = is_won(s.table);
-    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action));
+    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action, turns));
     if (added == Insert::full) return Expand::full;
     if (added == Insert::present) return Expand::done;
     // Such a position is never met otherwise, so what is tried from it does not depend
@@ -299,7 +276,7 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
         return Expand::won;
     }
     uint32_t a = 0, b = 0;
-    int value = direct && changes_two(s, action, a, b)
+    int value = direct && changes_two_piles(action, s.dealt_to, a, b)
                     ? evaluate_after(s.piles, *s.weights, s.measure, s.values, a, b)
                     : evaluate(s.piles, *s.weights, s.measure);
     waiting_push(s.waiting, value, node);
@@ -483,7 +460,7 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
             s.values_found = true;
         }
         // The shares of the piles the action changes, before it changes them.
-        if (uint32_t one = 0, two = 0; direct && changes_two(s, a, one, two)) {
+        if (uint32_t one = 0, two = 0; direct && changes_two_piles(a, s.dealt_to, one, two)) {
             value_pile(s.piles, *s.weights, s.measure, s.values, one);
             value_pile(s.piles, *s.weights, s.measure, s.values, two);
         }

@@ -155,15 +155,6 @@ TEST_F(SolveTest, TheMeasureIsWhatEachWeightCountsTimesTheWeight) {
     EXPECT_GT(face_down, 20);
 }
 
-// The pile besides the stock that a deal from it changes, where its deals go onto one
-// pile alone; else -1.
-int single_dealt_pile(const std::vector<Pile*>& piles, const Pile* stock) {
-    int found = -1, count = 0;
-    for (size_t p = 0; p < piles.size(); p++)
-        if (pile_kind(piles[p]) == stock->rule->to) found = static_cast<int>(p), count++;
-    return count == 1 ? found : -1;
-}
-
 TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
     // Along random walks, each move and turn of every position, with the weights of
     // the search and with buried cards weighed heavily: moves to and from the goals
@@ -183,6 +174,7 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
                 std::vector<Pile*> piles = table_piles(deal.table);
                 MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
                 Measure measure = make_measure(piles);
+                std::vector<int> dealt_to = single_deal_piles(piles);
                 PileValues values, lazy;
                 Tops tops;
                 std::vector<Candidate> candidates;
@@ -195,28 +187,21 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
                     std::vector<Action> playable;
                     for (const auto& [a, card] : candidates) {
                         std::string text = describe_action(a, piles, false);
-                        int other = a.kind == ActionKind::move      ? static_cast<int>(a.dest)
-                                    : a.kind == ActionKind::turn_up ? static_cast<int>(a.source)
-                                    : a.kind == ActionKind::deal
-                                        ? single_dealt_pile(piles, piles[a.source])
-                                        : -1;
-                        if (other >= 0) {
-                            value_pile(piles, w, measure, lazy, a.source);
-                            value_pile(piles, w, measure, lazy, static_cast<uint32_t>(other));
+                        uint32_t one = 0, b = 0;
+                        bool two = changes_two_piles(a, dealt_to, one, b);
+                        if (two) {
+                            value_pile(piles, w, measure, lazy, one);
+                            value_pile(piles, w, measure, lazy, b);
                         }
                         if (!apply_action(a, piles, deal.table)) continue;
                         playable.push_back(a);
-                        if (other >= 0) {
-                            auto b = static_cast<uint32_t>(other);
-                            if (a.kind == ActionKind::deal) {
-                                deals++;
-                            } else {
-                                goal_moves += measure.wants[a.source] || measure.wants[b];
-                                EXPECT_EQ(evaluate_after(piles, w, measure, values, a.source, b),
-                                          evaluate(piles, w, measure))
-                                    << text;
-                            }
-                            EXPECT_EQ(evaluate_after(piles, w, measure, lazy, a.source, b),
+                        if (two) {
+                            deals += a.kind == ActionKind::deal;
+                            goal_moves += measure.wants[one] || measure.wants[b];
+                            EXPECT_EQ(evaluate_after(piles, w, measure, values, one, b),
+                                      evaluate(piles, w, measure))
+                                << text;
+                            EXPECT_EQ(evaluate_after(piles, w, measure, lazy, one, b),
                                       evaluate(piles, w, measure))
                                 << text << ", from the measure alone";
                         }

@@ -179,6 +179,7 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 // worked out before it is made: for a card of the pass, both from the position the
 // pass starts from and from the step that brings it to the waste's top.
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
+    int deals = 0;
     for (const char* name : {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs",
                              "dealtruns", "jammed", "putt"}) {
         SCOPED_TRACE(name);
@@ -192,11 +193,21 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         std::vector<Candidate> candidates;
         std::vector<uint64_t> before; // per candidate, worked out before the pass
         Tops tops;
+        std::vector<int> dealt_to = single_deal_piles(piles);
         int checked = 0, predicted = 0, indexed = 0;
-        // Each candidate move or turn the engine takes, from the hashed position.
+        // Each candidate move or turn the engine takes, from the hashed position, and
+        // each deal onto one pile alone where emptying the stock frees no pile order.
         auto check = [&](bool pass) {
             for (size_t k = 0; k < candidates.size(); k++) {
                 const auto& [a, card] = candidates[k];
+                uint32_t one = 0, two = 0;
+                if (a.kind == ActionKind::deal && !pass && key.cycle_stock < 0 &&
+                    key.late_stock < 0 && changes_two_piles(a, dealt_to, one, two) &&
+                    apply_action(a, piles, deal.table)) {
+                    EXPECT_EQ(position_hash_after(key, one, two), position_hash(key));
+                    deals++;
+                    undo();
+                }
                 if (a.kind != ActionKind::move && a.kind != ActionKind::turn_up) continue;
                 bool from_pass = pass && static_cast<int>(a.source) == key.cycle_waste;
                 uint64_t ahead = a.kind == ActionKind::move
@@ -274,6 +285,65 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         EXPECT_GT(indexed, 0);
         clear_history();
     }
+    EXPECT_GT(deals, 5);
+}
+
+// Every pile's cards, faces and redeals, to tell which piles an action changed.
+std::vector<std::string> pile_contents(const std::vector<Pile*>& piles) {
+    std::vector<std::string> out;
+    for (const Pile* p : piles) {
+        std::string text = std::to_string(p->redeals) + ":";
+        for (const Card* c = p->cards->next; c; c = c->next)
+            text += {static_cast<char>(c->suit), static_cast<char>(c->rank),
+                     static_cast<char>(c->face_up)};
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(SolveTest, AnActionSaidToChangeTwoPilesChangesNoOther) {
+    // Along walks through deals with stocks that deal onto a foundation, a waste or a
+    // tableau of several piles (which a deal changes all at once), every candidate.
+    int deals = 0; // deals onto one pile alone that changed it and the stock
+    for (const char* name : {"putt", "twovegas", "runs", "dealtruns", "cycle", "onepass"}) {
+        SCOPED_TRACE(name);
+        for (uint16_t seed = 1; seed <= 3; seed++) {
+            SolveDeal deal(game(name), seed);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+            std::vector<int> dealt_to = single_deal_piles(piles);
+            std::vector<Candidate> candidates;
+            Tops tops;
+            for (uint32_t step = 0; step < 50; step++) {
+                find_tops(piles, tops);
+                candidate_actions(piles, moves, tops, candidates);
+                std::vector<std::string> was = pile_contents(piles);
+                for (const auto& [a, card] : candidates) {
+                    uint32_t one = 0, two = 0;
+                    bool two_alone = changes_two_piles(a, dealt_to, one, two);
+                    if (!apply_action(a, piles, deal.table)) continue;
+                    std::vector<std::string> now = pile_contents(piles);
+                    int changed = 0;
+                    for (uint32_t p = 0; p < piles.size(); p++) {
+                        changed += now[p] != was[p] ? 1 : 0;
+                        if (two_alone && p != one && p != two) {
+                            EXPECT_EQ(now[p], was[p])
+                                << describe_action(a, piles, false) << ": pile " << p;
+                        }
+                    }
+                    deals += a.kind == ActionKind::deal && two_alone && changed == 2;
+                    undo();
+                }
+                bool moved = false;
+                for (size_t k = 0; k < candidates.size() && !moved; k++)
+                    moved = apply_action(candidates[(step * 5 + k) % candidates.size()].action,
+                                         piles, deal.table);
+                if (!moved) break;
+            }
+            clear_history();
+        }
+    }
+    EXPECT_GT(deals, 5);
 }
 
 } // namespace
