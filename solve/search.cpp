@@ -176,9 +176,25 @@ Action stock_step(const Search& s) {
     return stock_action(s.piles, static_cast<uint32_t>(s.key.cycle_stock));
 }
 
+// Marks the piles that the stock steps and the action of a node change, for
+// hash_changed_piles.
+void mark_node(Search& s, const Node& node) {
+    if (node.turns > 0 && s.key.cycle_stock >= 0) {
+        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_stock));
+        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_waste));
+    }
+    if (uint32_t a = 0, b = 0; changes_two_piles(node.action, s.dealt_to, a, b)) {
+        mark_changed(s.key, a);
+        mark_changed(s.key, b);
+    } else {
+        mark_all_changed(s.key);
+    }
+}
+
 // Plays the stock steps and the action of a node from its parent's position; false
 // when the engine refuses one, or when the search may stop and must on the way.
 bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* played = nullptr) {
+    mark_node(s, node);
     for (uint16_t t = 0; t < node.turns; t++) {
         if (may_stop && must_stop(*s.stop)) return false;
         Action step = stock_step(s);
@@ -192,6 +208,7 @@ bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* 
 // Takes back the action and the stock steps of a node; false when the search may
 // stop and must on the way.
 bool take_back_node(Search& s, const Node& node, bool may_stop) {
+    mark_node(s, node);
     for (uint16_t t = 0; t <= node.turns; t++) {
         if (may_stop && t > 0 && must_stop(*s.stop)) return false;
         undo();
@@ -558,7 +575,7 @@ Expand expand(Search& s) {
     uint32_t parent = s.at;
     // The children differ from it in a pile or two; the pass of a cycling stock
     // changes nothing its hash looks at.
-    hash_piles(s.key);
+    hash_changed_piles(s.key);
     s.places_found = false;
     s.values_found = false;
     static thread_local std::vector<Candidate> candidates;

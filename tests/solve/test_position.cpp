@@ -2,6 +2,8 @@
 // what the engine tells apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "engine/moves.h"
@@ -286,6 +288,89 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         clear_history();
     }
     EXPECT_GT(deals, 5);
+}
+
+TEST_F(SolveTest, HashOfTheChangedPilesIsTheHashOfEveryPile) {
+    // Along walks that go forth and back by several actions at a time, as a search
+    // goes from one position to the next, marking the piles each action changes:
+    // stocks that cycle, deal three at a time, deal onto a foundation, a waste or a
+    // tableau that orders its piles until the stock is empty.
+    int compared = 0, emptied = 0;
+    for (const char* name :
+         {"cycle", "twothree", "twosuit", "putt", "runs", "dealtruns", "twovegas", "spread"}) {
+        SCOPED_TRACE(name);
+        SolveDeal deal(game(name), 3);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        PositionKey key = make_position_key(deal.table);
+        MoveTable moves = make_move_table(piles, key.group);
+        for (uint32_t i = 0; i < piles.size(); i++)
+            key.top_only[i] = pile_kind(piles[i]) != PileKind::stock &&
+                              pile_kind(piles[i]) != PileKind::waste && never_left(moves, i);
+        std::vector<int> dealt_to = single_deal_piles(piles);
+        auto mark = [&](const Action& a) {
+            uint32_t one = 0, two = 0;
+            if (changes_two_piles(a, dealt_to, one, two)) {
+                mark_changed(key, one);
+                mark_changed(key, two);
+            } else {
+                mark_all_changed(key);
+            }
+        };
+        std::vector<Action> path;
+        std::vector<Candidate> candidates;
+        Tops tops;
+        hash_piles(key);
+        for (uint32_t step = 0; step < 120; step++) {
+            if (step % 5 == 4) {
+                // Back by up to three actions.
+                for (uint32_t k = 0; k < 1 + step % 3 && !path.empty(); k++) {
+                    mark(path.back());
+                    undo();
+                    path.pop_back();
+                }
+            } else {
+                find_tops(piles, tops);
+                candidate_actions(piles, moves, tops, candidates);
+                if (key.cycle_stock >= 0)
+                    candidates.push_back(
+                        {stock_action(piles, static_cast<uint32_t>(key.cycle_stock)), nullptr});
+                // Every third step a stock's action where there is one, so that the
+                // stocks empty.
+                if (step % 3 == 0)
+                    std::stable_partition(candidates.begin(), candidates.end(),
+                                          [](const Candidate& c) { return !c.card; });
+                bool moved = false;
+                for (size_t k = 0; k < candidates.size() && !moved; k++) {
+                    size_t at = step % 3 == 0 ? k : (step * 7 + k) % candidates.size();
+                    const Action& a = candidates[at].action;
+                    mark(a);
+                    moved = apply_action(a, piles, deal.table);
+                    if (moved) path.push_back(a);
+                }
+                if (!moved) break;
+            }
+            if (step % 2) continue; // two steps between looks, now and then
+            hash_changed_piles(key);
+            PositionKey whole = key;
+            hash_piles(whole);
+            ASSERT_EQ(key.total, whole.total) << "step " << step;
+            ASSERT_EQ(key.hashes, whole.hashes) << "step " << step;
+            for (uint32_t i = 0; i < piles.size(); i++) {
+                ASSERT_EQ(key.running_at[i], whole.running_at[i]) << "pile " << i;
+                if (key.running_at[i] == UINT32_MAX) continue;
+                ASSERT_EQ(key.sizes[i], whole.sizes[i]) << "pile " << i;
+                for (uint32_t k = 0; k <= key.sizes[i]; k++)
+                    ASSERT_EQ(key.running[key.running_at[i] + k],
+                              whole.running[whole.running_at[i] + k])
+                        << "pile " << i << " card " << k;
+            }
+            compared++;
+            emptied += key.late_stock >= 0 && pile_empty(piles[key.late_stock]);
+        }
+        clear_history();
+    }
+    EXPECT_GT(compared, 200);
+    EXPECT_GT(emptied, 0);
 }
 
 // Every pile's cards, faces and redeals, to tell which piles an action changed.
