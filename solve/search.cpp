@@ -685,12 +685,17 @@ constexpr Attempt ATTEMPTS[] = {
 // 74 to 80 left undecided over runs, against 132 with the plain orders and the
 // tableau alone. Where the stock deals three cards at a time no card waits, and the
 // focused searches still gain: Klondike dealt three at a time, seeds 1-100 at 5 s,
-// 89 to 90 decided against 81 with the plain orders.
+// 89 to 90 decided against 81 with the plain orders. Every search there tells apart
+// the positions that can never be won: a lost deal then often ends each focused search
+// within a few thousand positions instead of a limit of 800,000 (Klondike seed 13 is
+// proven lost in 20,222 positions in all against 1.45 million). Klondike seeds 1-1000
+// at 10 s: 989 decided against 988 in half the processor time (240 s against 461);
+// seeds 1-100 at 5 s: Klondike dealt three at a time 95 against 92.
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {PLAIN, 800000, Waits::never, Focus::no_shifts},
-    {THIRD, 50000, Waits::never},
-    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns},
-    {LAST, 150000, Waits::never},
+    {PLAIN, 800000, Waits::never, Focus::no_shifts, true},
+    {THIRD, 50000, Waits::never, Focus::whole, true},
+    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns, true},
+    {LAST, 150000, Waits::never, Focus::whole, true},
     {PLAIN, 0, Waits::everywhere},
 };
 
@@ -999,7 +1004,8 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // test costs; one of every position saves far more than it costs.
                  // Where the waste is a stack, the test finds many positions that can
                  // never be won soon enough to pay in the short searches too, and so
-                 // it does where the order says so.
+                 // it does where the order says so (where cards from a cycling stock's
+                 // waste may wait for their use).
                  attempt.positions == 0 || attempt.locks || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
