@@ -198,7 +198,7 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     Card* first = source->cards->next;
     uint32_t index = 0;
     const Card* top = tops[s];
-    if (!fanned && !groups_taken) {
+    if ((!fanned || (cells <= 0 && table.one_at_a_time[s])) && !groups_taken) {
         index = static_cast<uint32_t>(count_cards(first) - 1);
         first = const_cast<Card*>(top);
     }
@@ -305,6 +305,12 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
                 {d, &rule, &sequence, &rule_table(table.takes, rule), groups, groups_as});
             if (groups) table.groups_taken[s] = 1;
         }
+    }
+    for (uint32_t s = 0; s < n; s++) {
+        bool one = true;
+        for (const MoveTable::Destination& to : table.from[s])
+            one = one && to.rule->move_group == MoveGroup::one;
+        table.one_at_a_time.push_back(one);
     }
     return table;
 }
