@@ -90,6 +90,10 @@ struct Search {
     // Stock actions commute with every move but those off the waste (deals_commute).
     bool deals_commute = false;
     uint32_t won = 0; // the node of a won position, once one is met
+    // Where built cards need hosts (hosts.h): its rules and what the searches of its
+    // relaxed game found so far, shared by every order; else null.
+    const HostRules* hosts = nullptr;
+    HostMemo* host_memo = nullptr;
 };
 
 bool is_stock_action(const Action& a) {
@@ -221,6 +225,12 @@ bool go_to(Search& s, uint32_t to, bool may_stop = true) {
     }
     return true;
 }
+
+// The most positions of the relaxed game of hosts examined at the deal, and from a
+// position met on the way.
+constexpr size_t HOST_POSITIONS = 50000;
+constexpr size_t HOST_POSITIONS_ON_THE_WAY = 2000;
+constexpr size_t HOST_MEMO_POSITIONS = 100000;
 
 // stopped: the search must stop (must_stop); the table is left where it got to.
 enum class Expand : uint8_t { done, won, full, fault, stopped };
@@ -560,6 +570,11 @@ Expand expand(Search& s) {
         (last == ActionKind::move || (last == ActionKind::deal && s.locks->stacked >= 0)) &&
         is_locked(*s.locks, s.safe, s.piles))
         return Expand::done;
+    // So may a move have left the built cards too few hosts for good: a base card
+    // moved onto a run takes a host, a card sent home gives one up.
+    if (s.hosts && parent != 0 && last == ActionKind::move &&
+        hosts_locked(*s.hosts, s.piles, HOST_POSITIONS_ON_THE_WAY, s.host_memo))
+        return Expand::done;
     if (forced) {
         candidates.assign(1, home);
     } else {
@@ -851,9 +866,6 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
     return outcome;
 }
 
-// The most positions of the relaxed game of hosts examined at the deal.
-constexpr size_t HOST_POSITIONS = 50000;
-
 } // namespace
 
 SearchResult search_deal(Pile* table, const SearchLimits& limits) {
@@ -886,8 +898,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     // its positions.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
+    HostRules hosts = make_host_rules(piles, safe);
+    HostMemo host_memo;
+    host_memo.most = HOST_MEMO_POSITIONS;
     if (is_locked(locks, safe, piles) ||
-        hosts_locked(make_host_rules(piles, safe), piles, HOST_POSITIONS)) {
+        hosts_locked(hosts, piles, HOST_POSITIONS, &host_memo)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);
@@ -912,8 +927,10 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     bool pass_counts =
         key.cycle_stock >= 0 && (piles[key.cycle_stock]->rule->win_rank != RankRule::none ||
                                  piles[key.cycle_waste]->rule->win_rank != RankRule::none);
-    // The rules of locked positions are held by every search.
-    size_t lock_bytes = lock_rules_bytes(locks);
+    // The rules of locked positions are held by every search, and so is the memo of
+    // the relaxed game of hosts, at its largest.
+    size_t lock_bytes = lock_rules_bytes(locks) +
+                        (hosts.applies ? host_memo_most_bytes(host_memo.most) : 0);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     bool commute = deals_commute(piles, key);
     bool face_down = false;
@@ -972,6 +989,10 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  {},
                  false};
         s.deals_commute = commute;
+        if (hosts.applies) {
+            s.hosts = &hosts;
+            s.host_memo = &host_memo;
+        }
         add_node(s.nodes, {});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
