@@ -765,6 +765,18 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
     {LAST, 0, Waits::never},
 };
 
+// Where every card lies face up, with neither stock nor free cell, cards move one at
+// a time and an empty tableau pile takes no card: the plain orders, with one more
+// before the last that leaves out the weights of built and buried cards, which wins
+// other deals. Baker's Dozen seeds 1-100 at 5 s: 93 decided against 92.
+constexpr auto ATTEMPTS_CLOSED = [] {
+    std::array<Attempt, std::size(ATTEMPTS) + 1> orders{};
+    std::copy(std::begin(ATTEMPTS), std::end(ATTEMPTS) - 1, orders.begin());
+    orders[orders.size() - 2] = {PLAIN, 800000, Waits::never};
+    orders.back() = ATTEMPTS[std::size(ATTEMPTS) - 1];
+    return orders;
+}();
+
 // True where some card of a deck takes on a tableau pile just the cards that another
 // takes: a card that lies on one of them could as well lie on the other.
 bool twin_hosts(const std::vector<Pile*>& piles, const Measure& measure) {
@@ -806,13 +818,13 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
-    if (open)
-        for (const Pile* p : piles)
-            for (const PileRule* r = p->rule; r; r = r->same_class.get())
-                if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
-                    r->first_suit != SuitRule::none)
-                    return ATTEMPTS_OPEN;
-    return ATTEMPTS;
+    if (!open) return ATTEMPTS;
+    for (const Pile* p : piles)
+        for (const PileRule* r = p->rule; r; r = r->same_class.get())
+            if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
+                r->first_suit != SuitRule::none)
+                return ATTEMPTS_OPEN;
+    return ATTEMPTS_CLOSED;
 }
 
 // One search from the dealt position until it ends or must stop; the table is back in
