@@ -741,11 +741,17 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
 // within 1.5 million positions each: Spider of one suit 57 won against 51, of two
 // suits 55 against 19, of four 13 against 5, Spiderette 32 decided against 27. Where
 // the last stops at the memory cap, another focused search takes the time left, in
-// a table of its own (Spider seeds 1-20 at 60 s and 400 MB: 10 won against 9).
+// a table of its own (Spider seeds 1-20 at 60 s and 400 MB: 10 won against 9). The
+// third focused search weighs face-down cards three times as much as the last order
+// does, since with the last order's weights it wins almost only what the second wins
+// (Spider seeds 1-40 within 600,000 positions: the second 15 won, the last order 16 of
+// them with one more, this one 11 with four that neither wins). Spider seeds 1-100 at
+// 5 s, side by side: 49 won against 38.
+constexpr Weights UNCOVERING{100, 40, 60, 20, 30, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS_RUNS[] = {
     {THIRD, 100000, Waits::never, Focus::no_idle},
     {FIRST, 600000, Waits::never, Focus::no_idle},
-    {LAST, 600000, Waits::never, Focus::no_idle},
+    {UNCOVERING, 600000, Waits::never, Focus::no_idle},
     {BUILT, 6000, Waits::never},
     {THIRD, 10000, Waits::never},
     {SECOND, 30000, Waits::never},
@@ -763,12 +769,12 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
 // search of the list above, searched alone, wins deals the others win late or never,
 // and a search that keeps the stock's cards three times as dear, so that it deals
 // later, wins the most alone (84 of Spiderette's seeds 1-100 within 5 s, against
-// 72 for the first of the list above); one that weighs face-down cards three times
+// 72 for the second of the list above); one that weighs face-down cards three times
 // as much wins others still. The plain orders and the last come after them. Spiderette
 // seeds 1-100 at 5 s: 92 decided against 75; seeds 101-200: 88 against 79. With two
-// decks both lose (Spider seeds 1-40 within 600,000 positions: 6 and 11 won against 16).
+// decks the first loses (Spider seeds 1-40 within 600,000 positions: 6 won, against 16
+// with the last order's weights).
 constexpr Weights DEALING_LATE{100, 40, 20, 20, 30, 30, 60, 5, 60};
-constexpr Weights UNCOVERING{100, 40, 60, 20, 30, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS_RUNS_ONE_DECK[] = {
     {DEALING_LATE, 420000, Waits::never, Focus::no_idle_ordered},
     {THIRD, 200000, Waits::never, Focus::no_idle_ordered},
