@@ -222,8 +222,12 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
         anywhere |= takes;
     }
     if (open.empty()) return;
-    // One destination has no other empty pile of its group to compare with.
-    bool alike = destinations.size() > 1;
+    // One destination has no other empty pile of its group to compare with, and
+    // neither has a pile with cards.
+    bool alike = false;
+    if (destinations.size() > 1)
+        for (const Open& o : open)
+            alike = alike || is_placeholder(tops[o.to->pile]);
     if (alike) empty_tried.assign(piles.size() + 1, nullptr);
     bool deeper = first != top;
     reaches.clear();
