@@ -90,6 +90,9 @@ struct Search {
     // Stock actions commute with every move but those off the waste (deals_commute).
     bool deals_commute = false;
     uint32_t won = 0; // the node of a won position, once one is met
+    int at_value = 0; // the measure of node `at`, as it waited
+    // Per pile, for a stock that deals onto one pile alone, that pile; else -1.
+    std::vector<int> dealt_to{};
     // Where built cards need hosts (hosts.h): its rules and what the searches of its
     // relaxed game found so far, shared by every order; else null.
     const HostRules* hosts = nullptr;
@@ -136,11 +139,19 @@ size_t frontier_bytes(const Search& s) {
 }
 
 // The hash of the position an action led to from the one whose piles were hashed
-// last: a move or a turn changes the piles it names alone.
-uint64_t hash_after(Search& s, const Action& a) {
+// last, after `turns` stock steps: a move or a turn changes the piles it names alone,
+// and a deal onto one pile alone that pile and the stock, where the stock orders no
+// piles that emptying it would free.
+uint64_t hash_after(Search& s, const Action& a, uint16_t turns) {
     switch (a.kind) {
     case ActionKind::move: return position_hash_after(s.key, a.source, a.dest);
     case ActionKind::turn_up: return position_hash_after(s.key, a.source, a.source);
+    case ActionKind::deal:
+        if (uint32_t one = 0, two = 0; turns == 0 && s.key.cycle_stock < 0 &&
+                                       s.key.late_stock < 0 &&
+                                       changes_two_piles(a, s.dealt_to, one, two))
+            return position_hash_after(s.key, one, two);
+        return position_hash(s.key);
     default: return position_hash(s.key);
     }
 }
@@ -169,9 +180,25 @@ Action stock_step(const Search& s) {
     return stock_action(s.piles, static_cast<uint32_t>(s.key.cycle_stock));
 }
 
+// Marks the piles that the stock steps and the action of a node change, for
+// hash_changed_piles.
+void mark_node(Search& s, const Node& node) {
+    if (node.turns > 0 && s.key.cycle_stock >= 0) {
+        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_stock));
+        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_waste));
+    }
+    if (uint32_t a = 0, b = 0; changes_two_piles(node.action, s.dealt_to, a, b)) {
+        mark_changed(s.key, a);
+        mark_changed(s.key, b);
+    } else {
+        mark_all_changed(s.key);
+    }
+}
+
 // Plays the stock steps and the action of a node from its parent's position; false
 // when the engine refuses one, or when the search may stop and must on the way.
 bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* played = nullptr) {
+    mark_node(s, node);
     for (uint16_t t = 0; t < node.turns; t++) {
         if (may_stop && must_stop(*s.stop)) return false;
         Action step = stock_step(s);
@@ -185,6 +212,7 @@ bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* 
 // Takes back the action and the stock steps of a node; false when the search may
 // stop and must on the way.
 bool take_back_node(Search& s, const Node& node, bool may_stop) {
+    mark_node(s, node);
     for (uint16_t t = 0; t <= node.turns; t++) {
         if (may_stop && t > 0 && must_stop(*s.stop)) return false;
         undo();
@@ -253,7 +281,7 @@ Expand take_back_steps(Search& s, uint32_t steps, Expand e) {
 Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns,
                  uint64_t hash = 0, bool direct = false) {
     bool won = is_won(s.table);
-    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action));
+    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action, turns));
     if (added == Insert::full) return Expand::full;
     if (added == Insert::present) return Expand::done;
     // Such a position is never met otherwise, so what is tried from it does not depend
@@ -274,12 +302,10 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
         s.won = node;
         return Expand::won;
     }
-    bool changed_two = direct && (action.kind == ActionKind::move ||
-                                  action.kind == ActionKind::turn_up);
-    uint32_t other = action.kind == ActionKind::move ? action.dest : action.source;
-    int value = changed_two ? evaluate_after(s.piles, *s.weights, s.measure, s.values,
-                                             action.source, other)
-                            : evaluate(s.piles, *s.weights, s.measure);
+    uint32_t a = 0, b = 0;
+    int value = direct && changes_two_piles(action, s.dealt_to, a, b)
+                    ? evaluate_after(s.piles, *s.weights, s.measure, s.values, a, b)
+                    : evaluate(s.piles, *s.weights, s.measure);
     waiting_push(s.waiting, value, node);
     return Expand::done;
 }
@@ -457,8 +483,13 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
             continue;
         bool direct = turns == 0 && !forced;
         if (direct && !s.values_found) {
-            value_piles(s.piles, *s.weights, s.measure, s.values);
+            start_values(s.piles, s.measure, s.at_value, s.values);
             s.values_found = true;
+        }
+        // The shares of the piles the action changes, before it changes them.
+        if (uint32_t one = 0, two = 0; direct && changes_two_piles(a, s.dealt_to, one, two)) {
+            value_pile(s.piles, *s.weights, s.measure, s.values, one);
+            value_pile(s.piles, *s.weights, s.measure, s.values, two);
         }
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
@@ -554,7 +585,7 @@ Expand expand(Search& s) {
     uint32_t parent = s.at;
     // The children differ from it in a pile or two; the pass of a cycling stock
     // changes nothing its hash looks at.
-    hash_piles(s.key);
+    hash_changed_piles(s.key);
     s.places_found = false;
     s.values_found = false;
     static thread_local std::vector<Candidate> candidates;
@@ -669,12 +700,17 @@ constexpr Attempt ATTEMPTS[] = {
 // 74 to 80 left undecided over runs, against 132 with the plain orders and the
 // tableau alone. Where the stock deals three cards at a time no card waits, and the
 // focused searches still gain: Klondike dealt three at a time, seeds 1-100 at 5 s,
-// 89 to 90 decided against 81 with the plain orders.
+// 89 to 90 decided against 81 with the plain orders. Every search there tells apart
+// the positions that can never be won: a lost deal then often ends each focused search
+// within a few thousand positions instead of a limit of 800,000 (Klondike seed 13 is
+// proven lost in 20,222 positions in all against 1.45 million). Klondike seeds 1-1000
+// at 10 s: 989 decided against 988 in half the processor time (240 s against 461);
+// seeds 1-100 at 5 s: Klondike dealt three at a time 95 against 92.
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {PLAIN, 800000, Waits::never, Focus::no_shifts},
-    {THIRD, 50000, Waits::never},
-    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns},
-    {LAST, 150000, Waits::never},
+    {PLAIN, 800000, Waits::never, Focus::no_shifts, true},
+    {THIRD, 50000, Waits::never, Focus::whole, true},
+    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns, true},
+    {LAST, 150000, Waits::never, Focus::whole, true},
     {PLAIN, 0, Waits::everywhere},
 };
 
@@ -832,7 +868,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
     remember(s, position_hash(s.key));
     if (is_won(s.table)) return SearchOutcome::won;
-    waiting_push(s.waiting, 0, 0);
+    waiting_push(s.waiting, evaluate(s.piles, *s.weights, s.measure), 0);
     SearchOutcome outcome = SearchOutcome::not_winnable;
     auto stopped = [&s] {
         return s.stop->interrupted ? SearchOutcome::interrupted : SearchOutcome::time_cap;
@@ -843,6 +879,7 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
             outcome = SearchOutcome::time_cap;
             break;
         }
+        s.at_value = waiting_top_value(s.waiting);
         uint32_t next = waiting_pop(s.waiting);
         if (!go_to(s, next)) {
             if (s.stop->stopped) return stopped();
@@ -945,6 +982,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                         (hosts.applies ? host_memo_most_bytes(host_memo.most) : 0);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     bool commute = deals_commute(piles, key);
+    std::vector<int> dealt_to = single_deal_piles(piles);
     bool face_down = false;
     for (const Pile* p : piles)
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
@@ -995,12 +1033,14 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // test costs; one of every position saves far more than it costs.
                  // Where the waste is a stack, the test finds many positions that can
                  // never be won soon enough to pay in the short searches too, and so
-                 // it does where the order says so.
+                 // it does where the order says so (where cards from a cycling stock's
+                 // waste may wait for their use).
                  attempt.positions == 0 || attempt.locks || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
                  false};
         s.deals_commute = commute;
+        s.dealt_to = dealt_to;
         if (hosts.applies) {
             s.hosts = &hosts;
             s.host_memo = &host_memo;

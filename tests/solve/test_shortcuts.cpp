@@ -171,6 +171,58 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
     }
 }
 
+TEST_F(SolveTest, ACardOfTheStockIsAPlaceForAnotherOnlyOnceItCanLieOnThePiles) {
+    // The four of spades leaves its pile only onto the five of hearts, which waits in
+    // the stock with the four of hearts at home: it can go home at once, but a card
+    // lies on it only once it lies on the six of spades, or the empty pile a king
+    // takes. With the six below the four, nothing moves the four; with the six on a
+    // pile of its own, the five goes onto it and the four onto the five. The queen of
+    // spades leaves only onto the king of hearts, which takes it once in an empty pile.
+    struct Case {
+        int line;
+        std::vector<std::string> first, second, third, fourth, hearts, spades;
+        bool locked;
+    } cases[] = {
+        {__LINE__, {"_3s", "_6s", "4s"}, {"Ks"}, {"Qh"}, {"Js"}, {"Ah", "2h", "3h", "4h"},
+         {"As", "2s"}, true},
+        {__LINE__, {"_3s", "4s"}, {"6s"}, {"Ks"}, {"Qh"}, {"Ah", "2h", "3h", "4h"},
+         {"As", "2s"}, false},
+        {__LINE__, {"_Js", "Qs"}, {}, {"_9h", "_8s", "Th"}, {"Ks"},
+         {"Ah", "2h", "3h", "4h", "5h", "6h", "7h"}, {"As", "2s", "3s", "4s", "5s", "6s", "7s"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game("twosuit"), 1);
+        lay_out(deal.table, {c.first, c.second, c.third, c.fourth, c.hearts, c.spades});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_TRUE(locks.pass_untaken);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        // A search of every position agrees.
+        size_t positions = 0;
+        EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
+        // Where a card of the stock that can go home counts as a place, nothing is locked.
+        locks.pass_untaken = false;
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+    }
+    // At the deal, the test finds some of the fixture's deals locked that the looser
+    // one does not, and never the other way round.
+    int tight = 0, loose = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(game("twosuit"), seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        bool locked = is_locked(locks, safe, piles);
+        locks.pass_untaken = false;
+        bool locked_loosely = is_locked(locks, safe, piles);
+        EXPECT_TRUE(locked || !locked_loosely);
+        tight += locked;
+        loose += locked_loosely;
+    }
+    EXPECT_GT(tight, loose);
+}
+
 // Searches the deal with the focused searches alone, which call a deal lost only
 // where its cards lie so that one can never go home: what they leave out might win
 // the others. True when they win it.
