@@ -806,21 +806,26 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
 };
 
 // Where every card lies face up, with neither stock nor free cell, cards move one at
-// a time and an empty tableau pile takes no card: the plain orders, with two more
-// before the last that win other deals. The first values empty piles, which take
-// nothing, not at all, nor cards above a lower card of their suit, and tests for
-// positions that can never be won; the second leaves out the weights of built and
-// buried cards. Baker's Dozen seeds 1-100 at 5 s: 95 decided against 92 with
-// neither, 93 with the second alone.
+// a time and an empty tableau pile takes no card: the short plain orders but the two
+// longest, which won none of Baker's Dozen seeds 1-200, then three more before the
+// last that win other deals. The first two value empty piles, which take nothing,
+// not at all, nor cards above a lower card of their suit, and test for positions
+// that can never be won, the second weighing built cards; the third leaves out the
+// weights of built and buried cards. Baker's Dozen at 5 s, seeds 1-100: 95 decided
+// against 92 with the plain orders, 93 with the third alone; seeds 101-200: 97
+// against 95.
 constexpr Weights NO_EMPTIES{100, 0, 20, 0, 30, 30, 60, 5, 20};
-constexpr auto ATTEMPTS_CLOSED = [] {
-    std::array<Attempt, std::size(ATTEMPTS) + 2> orders{};
-    std::copy(std::begin(ATTEMPTS), std::end(ATTEMPTS) - 1, orders.begin());
-    orders[orders.size() - 3] = {NO_EMPTIES, 300000, Waits::never, Focus::whole, true, true};
-    orders[orders.size() - 2] = {PLAIN, 800000, Waits::never};
-    orders.back() = ATTEMPTS[std::size(ATTEMPTS) - 1];
-    return orders;
-}();
+constexpr Weights NO_EMPTIES_BUILT{100, 0, 20, 10, 30, 30, 60, 5, 20};
+constexpr Attempt ATTEMPTS_CLOSED[] = {
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {NO_EMPTIES, 300000, Waits::never, Focus::whole, true, true},
+    {NO_EMPTIES_BUILT, 300000, Waits::never, Focus::whole, true, true},
+    {PLAIN, 400000, Waits::never},
+    {LAST, 0, Waits::never},
+};
 
 // True where some card of a deck takes on a tableau pile just the cards that another
 // takes: a card that lies on one of them could as well lie on the other.
