@@ -807,13 +807,13 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
 
 // Where every card lies face up, with neither stock nor free cell, cards move one at
 // a time and an empty tableau pile takes no card: the short plain orders but the two
-// longest, which won none of Baker's Dozen seeds 1-200, then three more before the
+// longest, which won none of Baker's Dozen seeds 1-200, then four more before the
 // last that win other deals. The first two value empty piles, which take nothing,
 // not at all, nor cards above a lower card of their suit, and test for positions
 // that can never be won, the second weighing built cards; the third leaves out the
-// weights of built and buried cards. Baker's Dozen at 5 s, seeds 1-100: 95 decided
-// against 92 with the plain orders, 93 with the third alone; seeds 101-200: 97
-// against 95.
+// weights of built and buried cards; the fourth is the first with those cards
+// counted against. Baker's Dozen at 5 s, seeds 1-100: 96 decided against 92 with the
+// plain orders, 93 with the third alone; seeds 101-200: 97 against 95.
 constexpr Weights NO_EMPTIES{100, 0, 20, 0, 30, 30, 60, 5, 20};
 constexpr Weights NO_EMPTIES_BUILT{100, 0, 20, 10, 30, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS_CLOSED[] = {
@@ -824,6 +824,7 @@ constexpr Attempt ATTEMPTS_CLOSED[] = {
     {NO_EMPTIES, 300000, Waits::never, Focus::whole, true, true},
     {NO_EMPTIES_BUILT, 300000, Waits::never, Focus::whole, true, true},
     {PLAIN, 400000, Waits::never},
+    {NO_EMPTIES, 300000, Waits::never, Focus::whole, true},
     {LAST, 0, Waits::never},
 };
 
