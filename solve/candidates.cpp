@@ -194,9 +194,10 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // automatic moves, which offer them to foundations that take several cards.
     bool fanned = pile_kind(source) == PileKind::tableau;
     bool groups_taken = table.groups_taken[s];
-    // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
+    // Of a pile not fanned, or one whose every destination takes a card at a time with
+    // no free cell to lend, where deeper cards nothing takes, the top card alone.
     const Card* top = tops[s];
-    bool top_alone = !fanned && !groups_taken;
+    bool top_alone = (!fanned || (cells <= 0 && table.one_at_a_time[s])) && !groups_taken;
     Card* first = top_alone ? const_cast<Card*>(top) : source->cards->next;
     // The face-up cards offered, as bits of a deck (every bit where one is none of a
     // deck), and how many cards are offered.
@@ -303,6 +304,12 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
                 {d, &rule, &sequence, &rule_table(table.takes, rule), groups, groups_as});
             if (groups) table.groups_taken[s] = 1;
         }
+    }
+    for (uint32_t s = 0; s < n; s++) {
+        bool one = true;
+        for (const MoveTable::Destination& to : table.from[s])
+            one = one && to.rule->move_group == MoveGroup::one;
+        table.one_at_a_time.push_back(one);
     }
     return table;
 }

@@ -93,6 +93,10 @@ struct Search {
     int at_value = 0; // the measure of node `at`, as it waited
     // Per pile, for a stock that deals onto one pile alone, that pile; else -1.
     std::vector<int> dealt_to{};
+    // Where built cards need hosts (hosts.h): its rules and what the searches of its
+    // relaxed game found so far, shared by every order; else null.
+    const HostRules* hosts = nullptr;
+    HostMemo* host_memo = nullptr;
 };
 
 bool is_stock_action(const Action& a) {
@@ -249,6 +253,12 @@ bool go_to(Search& s, uint32_t to, bool may_stop = true) {
     }
     return true;
 }
+
+// The most positions of the relaxed game of hosts examined at the deal, and from a
+// position met on the way.
+constexpr size_t HOST_POSITIONS = 50000;
+constexpr size_t HOST_POSITIONS_ON_THE_WAY = 2000;
+constexpr size_t HOST_MEMO_POSITIONS = 100000;
 
 // stopped: the search must stop (must_stop); the table is left where it got to.
 enum class Expand : uint8_t { done, won, full, fault, stopped };
@@ -591,6 +601,11 @@ Expand expand(Search& s) {
         (last == ActionKind::move || (last == ActionKind::deal && s.locks->stacked >= 0)) &&
         is_locked(*s.locks, s.safe, s.piles))
         return Expand::done;
+    // So may a move have left the built cards too few hosts for good: a base card
+    // moved onto a run takes a host, a card sent home gives one up.
+    if (s.hosts && parent != 0 && last == ActionKind::move &&
+        hosts_locked(*s.hosts, s.piles, HOST_POSITIONS_ON_THE_WAY, s.host_memo))
+        return Expand::done;
     if (forced) {
         candidates.assign(1, home);
     } else {
@@ -685,12 +700,17 @@ constexpr Attempt ATTEMPTS[] = {
 // 74 to 80 left undecided over runs, against 132 with the plain orders and the
 // tableau alone. Where the stock deals three cards at a time no card waits, and the
 // focused searches still gain: Klondike dealt three at a time, seeds 1-100 at 5 s,
-// 89 to 90 decided against 81 with the plain orders.
+// 89 to 90 decided against 81 with the plain orders. Every search there tells apart
+// the positions that can never be won: a lost deal then often ends each focused search
+// within a few thousand positions instead of a limit of 800,000 (Klondike seed 13 is
+// proven lost in 20,222 positions in all against 1.45 million). Klondike seeds 1-1000
+// at 10 s: 989 decided against 988 in half the processor time (240 s against 461);
+// seeds 1-100 at 5 s: Klondike dealt three at a time 95 against 92.
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {PLAIN, 800000, Waits::never, Focus::no_shifts},
-    {THIRD, 50000, Waits::never},
-    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns},
-    {LAST, 150000, Waits::never},
+    {PLAIN, 800000, Waits::never, Focus::no_shifts, true},
+    {THIRD, 50000, Waits::never, Focus::whole, true},
+    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns, true},
+    {LAST, 150000, Waits::never, Focus::whole, true},
     {PLAIN, 0, Waits::everywhere},
 };
 
@@ -781,6 +801,18 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
     {LAST, 0, Waits::never},
 };
 
+// Where every card lies face up, with neither stock nor free cell, cards move one at
+// a time and an empty tableau pile takes no card: the plain orders, with one more
+// before the last that leaves out the weights of built and buried cards, which wins
+// other deals. Baker's Dozen seeds 1-100 at 5 s: 93 decided against 92.
+constexpr auto ATTEMPTS_CLOSED = [] {
+    std::array<Attempt, std::size(ATTEMPTS) + 1> orders{};
+    std::copy(std::begin(ATTEMPTS), std::end(ATTEMPTS) - 1, orders.begin());
+    orders[orders.size() - 2] = {PLAIN, 800000, Waits::never};
+    orders.back() = ATTEMPTS[std::size(ATTEMPTS) - 1];
+    return orders;
+}();
+
 // True where some card of a deck takes on a tableau pile just the cards that another
 // takes: a card that lies on one of them could as well lie on the other.
 bool twin_hosts(const std::vector<Pile*>& piles, const Measure& measure) {
@@ -822,13 +854,13 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
-    if (open)
-        for (const Pile* p : piles)
-            for (const PileRule* r = p->rule; r; r = r->same_class.get())
-                if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
-                    r->first_suit != SuitRule::none)
-                    return ATTEMPTS_OPEN;
-    return ATTEMPTS;
+    if (!open) return ATTEMPTS;
+    for (const Pile* p : piles)
+        for (const PileRule* r = p->rule; r; r = r->same_class.get())
+            if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
+                r->first_suit != SuitRule::none)
+                return ATTEMPTS_OPEN;
+    return ATTEMPTS_CLOSED;
 }
 
 // One search from the dealt position until it ends or must stop; the table is back in
@@ -883,9 +915,6 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
     return outcome;
 }
 
-// The most positions of the relaxed game of hosts examined at the deal.
-constexpr size_t HOST_POSITIONS = 50000;
-
 } // namespace
 
 SearchResult search_deal(Pile* table, const SearchLimits& limits) {
@@ -918,8 +947,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     // its positions.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
+    HostRules hosts = make_host_rules(piles, safe);
+    HostMemo host_memo;
+    host_memo.most = HOST_MEMO_POSITIONS;
     if (is_locked(locks, safe, piles) ||
-        hosts_locked(make_host_rules(piles, safe), piles, HOST_POSITIONS)) {
+        hosts_locked(hosts, piles, HOST_POSITIONS, &host_memo)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);
@@ -944,8 +976,10 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     bool pass_counts =
         key.cycle_stock >= 0 && (piles[key.cycle_stock]->rule->win_rank != RankRule::none ||
                                  piles[key.cycle_waste]->rule->win_rank != RankRule::none);
-    // The rules of locked positions are held by every search.
-    size_t lock_bytes = lock_rules_bytes(locks);
+    // The rules of locked positions are held by every search, and so is the memo of
+    // the relaxed game of hosts, at its largest.
+    size_t lock_bytes = lock_rules_bytes(locks) +
+                        (hosts.applies ? host_memo_most_bytes(host_memo.most) : 0);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     bool commute = deals_commute(piles, key);
     std::vector<int> dealt_to = single_deal_piles(piles);
@@ -999,13 +1033,18 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // test costs; one of every position saves far more than it costs.
                  // Where the waste is a stack, the test finds many positions that can
                  // never be won soon enough to pay in the short searches too, and so
-                 // it does where the order says so.
+                 // it does where the order says so (where cards from a cycling stock's
+                 // waste may wait for their use).
                  attempt.positions == 0 || attempt.locks || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
                  false};
         s.deals_commute = commute;
         s.dealt_to = dealt_to;
+        if (hosts.applies) {
+            s.hosts = &hosts;
+            s.host_memo = &host_memo;
+        }
         add_node(s.nodes, {});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)
