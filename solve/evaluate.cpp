@@ -222,7 +222,8 @@ struct PileValues::Context {
     Wanted wanted, after; // the position's, and a child's
     std::vector<Share> shares;
     std::vector<char> found; // per pile, whether its share is found
-    // Per pile, its cards as bits of a deck where found (held_found) without its share.
+    // Per pile whose share is not found, its cards as bits of a deck, once read
+    // (held_found).
     std::vector<uint64_t> held;
     std::vector<char> held_found;
 };
@@ -299,8 +300,9 @@ int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Meas
     if (!context.wanted.known || !after.known) return evaluate(piles, w, measure);
     int value = before.total + changed(a, after) + (b != a ? changed(b, after) : 0);
     uint64_t flipped = w.buried ? context.wanted.cards ^ after.cards : 0;
-    // A pile the action left alone has the share it had before the action, and it is
-    // looked at only where it holds a card flipped, and counts its cards one by one.
+    // A pile the action left alone has the share it had before the action. Of those
+    // that count card by card, only one holding a flipped card changes its share: its
+    // cards are read as bits first, and its share found only then.
     PileValues::Context& found = *before.context;
     for (uint32_t p = 0; flipped && p < piles.size(); p++) {
         if (p == a || p == b || measure.count[p] != Measure::Count::cards) continue;
