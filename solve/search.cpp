@@ -713,6 +713,17 @@ constexpr Attempt ATTEMPTS_WAITING[] = {
     {LAST, 150000, Waits::never, Focus::whole, true},
     {PLAIN, 0, Waits::everywhere},
 };
+// The same where no card from the waste waits, as the stock deals several cards at a
+// time or only once: there the second focused search wins its deals within a few
+// thousand positions, and the short complete search before the last wins nothing
+// more, so the last comes sooner. Seeds 1-200 at 5 s: Vegas 189 decided against 186
+// (seeds 1-100: 97 against 96), Klondike dealt three at a time 188 as before.
+constexpr Attempt ATTEMPTS_NOT_WAITING[] = {
+    ATTEMPTS_WAITING[0],
+    ATTEMPTS_WAITING[1],
+    {FIRST, 30000, Waits::never, Focus::no_shifts_or_returns, true},
+    {PLAIN, 0, Waits::never},
+};
 
 // Where every card but the stock's lies face up and the stock is dealt to a waste a
 // limited number of times, more orders searched for a while each before the last:
@@ -853,7 +864,8 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
-    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
+    if (key.cycle_stock >= 0 && key.cycle_turn == 1) return ATTEMPTS_WAITING;
+    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_NOT_WAITING;
     if (!open) return ATTEMPTS;
     for (const Pile* p : piles)
         for (const PileRule* r = p->rule; r; r = r->same_class.get())

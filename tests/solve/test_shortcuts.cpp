@@ -223,6 +223,39 @@ TEST_F(SolveTest, ACardOfTheStockIsAPlaceForAnotherOnlyOnceItCanLieOnThePiles) {
     EXPECT_GT(tight, loose);
 }
 
+TEST_F(SolveTest, ACardOfAWasteDealtOnceIsAPlaceForAnotherOnlyOnceItCanLieOnThePiles) {
+    // The stock is dealt once, so its waste is a pile whose cards leave from the top;
+    // but only the stock puts cards there. The four of spades leaves its pile only
+    // onto the five of hearts, on top of the waste with the four of hearts at home:
+    // a card lies on the five only once the five lies on the six of spades. With the
+    // six below the four, nothing moves the four; with the six on a pile of its own,
+    // the five goes onto it and the four onto the five.
+    struct Case {
+        int line;
+        std::vector<std::string> first, second;
+        bool locked;
+    } cases[] = {
+        {__LINE__, {"_3s", "_6s", "4s"}, {"Ks"}, true},
+        {__LINE__, {"_3s", "4s"}, {"6s"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game("twovegas"), 1);
+        lay_out(deal.table, {c.first, c.second, {"Qh"}, {"Js"}, {"Ah", "2h", "3h", "4h"},
+                             {"As", "2s"}, {}, {"8h", "5h"}});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_EQ(locks.stacked, 7);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        // A search of every position finds the lock true. (The other deal may be lost
+        // too, for the order its stock deals in.)
+        size_t positions = 0;
+        if (c.locked) {
+            EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+        }
+    }
+}
+
 // Searches the deal with the focused searches alone, which call a deal lost only
 // where its cards lie so that one can never go home: what they leave out might win
 // the others. True when they win it.
