@@ -669,6 +669,10 @@ struct Attempt {
     // Positions that can never be won are told apart even where the search stops at a
     // number of positions.
     bool locks = false;
+    // Where every card is dealt face up with neither stock nor free cell and cards
+    // leave one at a time, the others count a card above one of its suit that goes
+    // home before it against the position (Weights::blocked); this one does not.
+    bool unblocked = false;
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
@@ -813,12 +817,17 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
 };
 
 // Where every card lies face up, with neither stock nor free cell, cards move one at
-// a time and an empty tableau pile takes no card: the plain orders, with one more
-// before the last that leaves out the weights of built and buried cards, which wins
-// other deals. Baker's Dozen seeds 1-100 at 5 s: 93 decided against 92.
+// a time and an empty tableau pile takes no card: the plain orders, with two more
+// before the last that win other deals. The first values empty piles, which take
+// nothing, not at all, nor cards above a lower card of their suit, and tests for
+// positions that can never be won; the second leaves out the weights of built and
+// buried cards. Baker's Dozen seeds 1-100 at 5 s: 95 decided against 92 with
+// neither, 93 with the second alone.
+constexpr Weights NO_EMPTIES{100, 0, 20, 0, 30, 30, 60, 5, 20};
 constexpr auto ATTEMPTS_CLOSED = [] {
-    std::array<Attempt, std::size(ATTEMPTS) + 1> orders{};
+    std::array<Attempt, std::size(ATTEMPTS) + 2> orders{};
     std::copy(std::begin(ATTEMPTS), std::end(ATTEMPTS) - 1, orders.begin());
+    orders[orders.size() - 3] = {NO_EMPTIES, 300000, Waits::never, Focus::whole, true, true};
     orders[orders.size() - 2] = {PLAIN, 800000, Waits::never};
     orders.back() = ATTEMPTS[std::size(ATTEMPTS) - 1];
     return orders;
@@ -1013,7 +1022,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down, open);
     for (const Attempt& attempt : attempts) {
         Weights weights = attempt.weights;
-        if (open) weights.blocked = 20;
+        if (open && !attempt.unblocked) weights.blocked = 20;
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;
         clear_history();
