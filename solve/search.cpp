@@ -1,7 +1,6 @@
 #include "solve/search.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -772,18 +771,30 @@ constexpr Attempt ATTEMPTS_RUNS[] = {
     {FIRST, 0, Waits::never, Focus::no_idle},
 };
 
-// The same, where the deal holds one deck: there the focused searches try moves that
-// share no pile in one order only, and so get further within their positions
-// (Spiderette seeds 1-100 at 5 s: 59 decided against 55). With two decks they win
-// fewer deals so (Spider of two suits seeds 1-30: 23 won against 27).
-constexpr auto ATTEMPTS_RUNS_ORDERED = [] {
-    std::array<Attempt, std::size(ATTEMPTS_RUNS)> orders{};
-    for (size_t i = 0; i < orders.size(); i++) {
-        orders[i] = ATTEMPTS_RUNS[i];
-        if (orders[i].focus == Focus::no_idle) orders[i].focus = Focus::no_idle_ordered;
-    }
-    return orders;
-}();
+// Where the deal holds one deck, the focused searches try moves that share no pile in
+// one order only, and so get further within their positions (Spiderette seeds 1-100
+// at 5 s: 59 decided against 55; with two decks they win fewer deals so, Spider of two
+// suits seeds 1-30: 23 won against 27). There the orders differ too: each focused
+// search of the list above, searched alone, wins deals the others win late or never,
+// and a search that keeps the stock's cards three times as dear, so that it deals
+// later, wins the most alone (84 of Spiderette's seeds 1-100 within 5 s, against
+// 72 for the first of the list above); one that weighs face-down cards three times
+// as much wins others still. The plain orders and the last come after them. Spiderette
+// seeds 1-100 at 5 s: 92 decided against 75; seeds 101-200: 88 against 79. With two
+// decks both lose (Spider seeds 1-40 within 600,000 positions: 6 and 11 won against 16).
+constexpr Weights DEALING_LATE{100, 40, 20, 20, 30, 30, 60, 5, 60};
+constexpr Weights UNCOVERING{100, 40, 60, 20, 30, 30, 60, 5, 20};
+constexpr Attempt ATTEMPTS_RUNS_ONE_DECK[] = {
+    {DEALING_LATE, 420000, Waits::never, Focus::no_idle_ordered},
+    {THIRD, 200000, Waits::never, Focus::no_idle_ordered},
+    {UNCOVERING, 1100000, Waits::never, Focus::no_idle_ordered},
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {LAST, 0, Waits::never},
+    {FIRST, 0, Waits::never, Focus::no_idle_ordered},
+};
 
 // Where there is no stock, any face-up card moves with every card on it and a card
 // may lie on either of two cards alike for the rules, as in Yukon: a short search
@@ -862,7 +873,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
             carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
     }
     if (dealt_to_tableau && stricter_runs) {
-        if (cards <= 52) return ATTEMPTS_RUNS_ORDERED;
+        if (cards <= 52) return ATTEMPTS_RUNS_ONE_DECK;
         return ATTEMPTS_RUNS;
     }
     if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
