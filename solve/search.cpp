@@ -750,6 +750,43 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
     {BLOCKED, 200000, Waits::never}, {SPARE, 260000, Waits::never}, {LAST, 0, Waits::never},
 };
 
+// The same, where every tableau card moves alone: after the first four, BLOCKED,
+// then four orders that count each card above a lower card of its suit against the
+// position at half BLOCKED's weight, one of them leaving out the idle moves of a
+// card between hosts, before the rest but the plain order, which wins least there.
+// Of the 138 deals of Forty Thieves, Maria, Streets and Limited (seeds 1-100) that the
+// orders before left undecided at 5 s, each of the four, searched alone up to 200,000
+// positions, wins 5 to 19, 32 together.
+constexpr Weights THIRD_BLOCKED{100, 0, 20, 5, 10, 30, 5, 0, 0, 40};
+constexpr Weights SECOND_BLOCKED{100, 15, 20, 5, 3, 30, 60, 5, 20, 40};
+constexpr Weights FIRST_BLOCKED{100, 15, 20, 5, 10, 30, 60, 5, 20, 40};
+constexpr Weights LAST_BLOCKED{100, 40, 20, 20, 30, 30, 60, 5, 20, 40};
+constexpr Attempt ATTEMPTS_DEALT_ONCE_SINGLE[] = {
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {BLOCKED, 200000, Waits::never},
+    {THIRD_BLOCKED, 200000, Waits::never},
+    {SECOND_BLOCKED, 200000, Waits::never},
+    {FIRST_BLOCKED, 200000, Waits::never, Focus::no_idle},
+    {LAST_BLOCKED, 200000, Waits::never},
+    {SECOND, 150000, Waits::never},
+    {THIRD, 150000, Waits::never},
+    {BUILT, 150000, Waits::never},
+    {EMPTIES, 150000, Waits::never},
+    {SPARE, 260000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
+// True where every tableau card moves alone, by each of the pile's rules.
+bool cards_move_alone(const std::vector<Pile*>& piles) {
+    for (const Pile* p : piles)
+        for (const PileRule* r = p->rule; r; r = r->same_class.get())
+            if (r->kind == PileKind::tableau && r->move_group != MoveGroup::one) return false;
+    return true;
+}
+
 // Where a stock deals onto a tableau whose runs move by a stricter rule than its
 // building, as in Spider: searches that leave out the idle moves of runs between hosts
 // first, the first one digging and dealing freely, then the plain orders. Seeds 1-60
@@ -879,7 +916,8 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
-            return ATTEMPTS_DEALT_ONCE;
+            return cards_move_alone(piles) ? std::span<const Attempt>(ATTEMPTS_DEALT_ONCE_SINGLE)
+                                           : std::span<const Attempt>(ATTEMPTS_DEALT_ONCE);
     // Where one deck is dealt with cards face down and the stock is dealt once to a
     // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
