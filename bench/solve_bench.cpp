@@ -16,7 +16,9 @@
 //         -w FILE (write every verdict), -r FILE (compare with verdicts written
 //         before: any deal that was won and is now not winnable, or the other way
 //         round, is listed). For the games whose deals stopped at the memory cap, the
-//         bytes each position cost.
+//         bytes each position cost. -s SEED[,SEED...] searches those seeds in place of
+//         1 to count, -d prints each deal's verdict, time and positions (those of its
+//         last search too).
 // Deals are shared out among worker processes (the engine's state is per process);
 // times are the processor time of each deal in its worker.
 #include <fcntl.h>
@@ -336,6 +338,8 @@ int games_mode(int argc, char** argv) {
     run.limits.seconds = 5;
     run.limits.memory_bytes = size_t{400} << 20;
     std::string only, write_to, against;
+    std::vector<int> seeds;
+    bool each = false;
     int positional = 0;
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
@@ -350,13 +354,23 @@ int games_mode(int argc, char** argv) {
             write_to = argv[++i];
         else if (a == "-r" && has_value)
             against = argv[++i];
+        else if (a == "-s" && has_value)
+            for (const char* t = argv[++i]; *t;) {
+                char* end = nullptr;
+                long seed = std::strtol(t, &end, 10);
+                if (end == t || seed < 1 || seed > 65535) return 1;
+                seeds.push_back(static_cast<int>(seed));
+                t = *end == ',' ? end + 1 : end;
+            }
+        else if (a == "-d")
+            each = true;
         else if (positional == 0 && std::atoi(a.c_str()) > 0)
             count = std::atoi(a.c_str()), positional++;
         else if (positional == 1 && std::atoi(a.c_str()) > 0)
             workers = std::atoi(a.c_str()), positional++;
         else {
             std::fprintf(stderr, "usage: %s games [count] [workers] [-t s] [-m MB] [-g games] "
-                                 "[-w file] [-r file]\n",
+                                 "[-w file] [-r file] [-s seeds] [-d]\n",
                          argv[0]);
             return 1;
         }
@@ -371,13 +385,27 @@ int games_mode(int argc, char** argv) {
         if (only.empty() || only.find("," + g->name.value_or("") + ",") != std::string::npos)
             run.games.push_back(g);
     run.workers = workers;
+    if (seeds.empty())
+        for (int seed = 1; seed <= count; seed++)
+            seeds.push_back(seed);
+    else
+        count = static_cast<int>(seeds.size());
     std::vector<Job> jobs;
     for (size_t g = 0; g < run.games.size(); g++)
-        for (int seed = 1; seed <= count; seed++)
+        for (int seed : seeds)
             jobs.push_back({static_cast<int>(g), seed});
-    std::printf("Every bundled game, seeds 1 to %d, %g s and %zu MB per deal, %d at once\n", count,
-                run.limits.seconds, run.limits.memory_bytes >> 20, workers);
+    std::printf("Every bundled game, %d seeds from %d to %d, %g s and %zu MB per deal, %d at "
+                "once\n",
+                count, seeds.front(), seeds.back(), run.limits.seconds,
+                run.limits.memory_bytes >> 20, workers);
     Totals t = run_workers(run, jobs);
+    if (each)
+        for (const DealFigures& d : t.deals)
+            std::printf("%s %d %s %.2f s, %llu positions, %llu in the last search\n",
+                        run.games[d.game]->name.value_or("").c_str(), d.seed,
+                        verdict_word(d.outcome), d.seconds,
+                        static_cast<unsigned long long>(d.positions),
+                        static_cast<unsigned long long>(d.last_positions));
 
     std::map<std::string, std::string> before; // "game seed" -> verdict
     if (!against.empty()) {

@@ -23,6 +23,36 @@ Card* card_at_index(const Pile* pile, uint32_t index) {
 
 } // namespace
 
+std::vector<int> single_deal_piles(const std::vector<Pile*>& piles) {
+    std::vector<int> out(piles.size(), -1);
+    for (size_t s = 0; s < piles.size(); s++) {
+        if (pile_kind(piles[s]) != PileKind::stock) continue;
+        int found = 0;
+        for (size_t p = 0; p < piles.size(); p++)
+            if (pile_kind(piles[p]) == piles[s]->rule->to) {
+                found++;
+                out[s] = static_cast<int>(p);
+            }
+        if (found != 1) out[s] = -1;
+    }
+    return out;
+}
+
+bool changes_two_piles(const Action& action, const std::vector<int>& dealt_to, uint32_t& a,
+                       uint32_t& b) {
+    a = action.source;
+    switch (action.kind) {
+    case ActionKind::move: b = action.dest; return true;
+    case ActionKind::turn_up: b = a; return true;
+    case ActionKind::deal:
+        if (a >= dealt_to.size() || dealt_to[a] < 0) return false;
+        b = static_cast<uint32_t>(dealt_to[a]);
+        return true;
+    case ActionKind::redeal: return false;
+    }
+    return false;
+}
+
 bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* table) {
     if (action.source >= piles.size()) return false;
     Pile* source = piles[action.source];

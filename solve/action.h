@@ -29,6 +29,16 @@ inline Action stock_action(const std::vector<Pile*>& piles, uint32_t stock) {
     return {pile_empty(piles[stock]) ? ActionKind::redeal : ActionKind::deal, stock, 0, 0};
 }
 
+// Per pile, for a stock whose deals go onto one pile alone, that pile; else -1.
+std::vector<int> single_deal_piles(const std::vector<Pile*>& piles);
+
+// True when the action changes piles a and b alone (b may be a), which it then names:
+// a move its two piles, a turn its own, and a deal its stock and the one pile the
+// stock deals onto, where it deals onto one pile alone (`dealt_to`, from
+// single_deal_piles).
+bool changes_two_piles(const Action& action, const std::vector<int>& dealt_to, uint32_t& a,
+                       uint32_t& b);
+
 // Performs the action through the engine's own functions; false when the engine
 // refuses it (nothing changed then) or the action names no such pile or card.
 bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* table);

@@ -194,24 +194,20 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // automatic moves, which offer them to foundations that take several cards.
     bool fanned = pile_kind(source) == PileKind::tableau;
     bool groups_taken = table.groups_taken[s];
-    // Of a pile not fanned whose deeper cards nothing takes, the top card alone.
-    Card* first = source->cards->next;
-    uint32_t index = 0;
+    // Of a pile not fanned, or one whose every destination takes a card at a time with
+    // no free cell to lend, where deeper cards nothing takes, the top card alone.
     const Card* top = tops[s];
-    if (!fanned && !groups_taken) {
-        index = static_cast<uint32_t>(count_cards(first) - 1);
-        first = const_cast<Card*>(top);
-    }
+    bool top_alone = (!fanned || (cells <= 0 && table.one_at_a_time[s])) && !groups_taken;
+    Card* first = top_alone ? const_cast<Card*>(top) : source->cards->next;
     // The face-up cards offered, as bits of a deck (every bit where one is none of a
-    // deck), and the place of the top card.
+    // deck), and how many cards are offered.
     uint64_t held = 0;
-    uint32_t top_index = index;
-    for (const Card* c = first; c; c = c->next, top_index++)
+    uint32_t offered = 0;
+    for (const Card* c = first; c; c = c->next, offered++)
         if (c->face_up) {
             int i = deck_index(c);
             held |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
         }
-    top_index--;
     std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
     open.clear();
     uint64_t anywhere = 0; // the cards some destination takes
@@ -222,6 +218,9 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
         anywhere |= takes;
     }
     if (open.empty()) return;
+    // The places of the first card offered and of the top card, from the bottom card.
+    uint32_t index = top_alone ? static_cast<uint32_t>(count_cards(source->cards->next) - 1) : 0;
+    uint32_t top_index = index + offered - 1;
     // One destination has no other empty pile of its group to compare with.
     bool alike = destinations.size() > 1;
     if (alike) empty_tried.assign(piles.size() + 1, nullptr);
@@ -305,6 +304,12 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
                 {d, &rule, &sequence, &rule_table(table.takes, rule), groups, groups_as});
             if (groups) table.groups_taken[s] = 1;
         }
+    }
+    for (uint32_t s = 0; s < n; s++) {
+        bool one = true;
+        for (const MoveTable::Destination& to : table.from[s])
+            one = one && to.rule->move_group == MoveGroup::one;
+        table.one_at_a_time.push_back(one);
     }
     return table;
 }
@@ -516,7 +521,7 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
     for (uint32_t s = 0; s < n; s++) {
         const Pile* pile = piles[s];
         if (pile_kind(pile) == PileKind::stock || pile_empty(pile)) continue;
-        if (!last_card(pile->cards)->face_up) {
+        if (!tops[s]->face_up) {
             out.push_back({{ActionKind::turn_up, s, 0, 0}, nullptr});
             return true;
         }

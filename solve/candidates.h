@@ -52,6 +52,9 @@ struct MoveTable {
     std::vector<std::vector<Destination>> from; // per source pile
     std::vector<std::vector<Source>> into;      // per destination pile, the same pairs
     std::vector<char> groups_taken;             // per source: some destination takes groups
+    // Per source: every destination takes one card at a time, so that without a free
+    // cell only its top card leaves.
+    std::vector<char> one_at_a_time;
     std::vector<int> group;                     // per pile: its group of interchangeable piles
 };
 

@@ -147,11 +147,29 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     // Per suit, the earliest place at home of a card below (13: none yet).
     int8_t lowest[4] = {13, 13, 13, 13};
     bool blocks = w.blocked && !measure.home_place.empty();
+    // Cards buried under others count only where some card is wanted next, and the
+    // pile's cards as bits only where some goal wants cards at all.
+    bool bury = w.buried && !(wanted.known && !wanted.cards);
+    bool cards = !wanted.goals.empty();
+    // Where neither buried, built nor blocked cards count, only the pile's cards
+    // count: how many, and which of them lie face down.
+    if (!look && !blocks && !bury) {
+        for (const Card* c = pile->cards->next; c; c = c->next, n++) {
+            if (cards) {
+                int i = deck_index(c);
+                share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+            }
+            value -= c->face_up ? 0 : w.face_down;
+        }
+        if (measure.must_clear[p]) value -= w.to_clear * n;
+        share.value = value;
+        return share;
+    }
     const Takes& run_table = *measure.runs[p];
     const Takes& building_table = *measure.building[p];
     for (const Card* c = pile->cards->next; c; c = c->next, n++) {
         int i = deck_index(c);
-        share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        if (cards) share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
         // Both cards of a deck: what built_on finds, read from the tables at once.
         bool known = i >= 0 && below >= 0;
         if (!c->face_up)
@@ -163,7 +181,7 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
         else if (stricter &&
                  (known ? building_table[below] >> i & 1 : built_on(c, building, building_table)))
             value += w.placed;
-        if (w.buried && c->next &&
+        if (bury && c->next &&
             (wanted.known && i >= 0 ? wanted.cards >> i & 1 : wanted_next(c, wanted))) {
             wanted_cards++;
             wanted_places += n;
@@ -203,6 +221,7 @@ int evaluate(const std::vector<Pile*>& piles, const Weights& w, const Measure& m
 struct PileValues::Context {
     Wanted wanted, after; // the position's, and a child's
     std::vector<Share> shares;
+    std::vector<char> found; // per pile, whether its share is found
 };
 
 PileValues::PileValues() : context(std::make_unique<Context>()) {}
@@ -213,6 +232,7 @@ void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measur
     PileValues::Context& context = *out.context;
     find_wanted(piles, measure, context.wanted);
     context.shares.resize(piles.size());
+    context.found.assign(piles.size(), 1);
     out.total = 0;
     for (size_t p = 0; p < piles.size(); p++) {
         context.shares[p] = pile_share(piles, p, w, measure, context.wanted);
@@ -220,10 +240,28 @@ void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measur
     }
 }
 
+void start_values(const std::vector<Pile*>& piles, const Measure& measure, int total,
+                  PileValues& out) {
+    PileValues::Context& context = *out.context;
+    find_wanted(piles, measure, context.wanted);
+    context.shares.resize(piles.size());
+    context.found.assign(piles.size(), 0);
+    out.total = total;
+}
+
+void value_pile(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                PileValues& values, uint32_t p) {
+    PileValues::Context& context = *values.context;
+    if (context.found[p]) return;
+    context.shares[p] = pile_share(piles, p, w, measure, context.wanted);
+    context.found[p] = 1;
+}
+
 int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
                    PileValues& before, uint32_t a, uint32_t b) {
     const PileValues::Context& context = *before.context;
     const std::vector<Share>& shares = context.shares;
+    if (!context.found[a] || !context.found[b]) return evaluate(piles, w, measure);
     auto changed = [&](uint32_t p, const Wanted& wanted) {
         return pile_share(piles, p, w, measure, wanted).value - shares[p].value;
     };
@@ -239,9 +277,12 @@ int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Meas
     if (!context.wanted.known || !after.known) return evaluate(piles, w, measure);
     int value = before.total + changed(a, after) + (b != a ? changed(b, after) : 0);
     uint64_t flipped = w.buried ? context.wanted.cards ^ after.cards : 0;
-    for (uint32_t p = 0; flipped && p < piles.size(); p++)
-        if (p != a && p != b && (shares[p].cards & flipped))
-            value += buried_share(piles[p], w, after) - shares[p].buried;
+    // A pile the action left alone has the share it had before the action.
+    for (uint32_t p = 0; flipped && p < piles.size(); p++) {
+        if (p == a || p == b) continue;
+        value_pile(piles, w, measure, before, p);
+        if (shares[p].cards & flipped) value += buried_share(piles[p], w, after) - shares[p].buried;
+    }
     return value;
 }
 

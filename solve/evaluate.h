@@ -72,8 +72,18 @@ struct PileValues {
 };
 void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
                  PileValues& out);
+// The same where the position's measure is known (`total`, what evaluate gives it):
+// each pile's share is then found only once a child needs it, by value_pile, which
+// costs less where a position has few children or long piles that no action changes.
+void start_values(const std::vector<Pile*>& piles, const Measure& measure, int total,
+                  PileValues& out);
+// Finds pile p's share of the position that `values` was started in, unless it is
+// found already; the table must be in that position, or differ in other piles alone.
+void value_pile(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                PileValues& values, uint32_t p);
 // The measure of the position after an action that changed piles a and b alone (b may
-// be a), from the position `before` was found in: what evaluate gives.
+// be a), from the position `before` was found in, where the shares of a and b were
+// found before the action: what evaluate gives.
 int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
                    PileValues& before, uint32_t a, uint32_t b);
 // The same, with the rules tabled for this call alone.

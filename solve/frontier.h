@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,6 +95,10 @@ void waiting_push(WaitingQueue& queue, int value, uint32_t node);
 uint32_t waiting_pop(WaitingQueue& queue);
 inline bool waiting_empty(const WaitingQueue& queue) {
     return queue.size == 0;
+}
+// The value of the node that waiting_pop takes out next; the queue holds one.
+inline int waiting_top_value(const WaitingQueue& queue) {
+    return std::prev(queue.stacks.end())->first;
 }
 // Bytes held by the queue, and what it could hold after one more push.
 size_t waiting_bytes(const WaitingQueue& queue);

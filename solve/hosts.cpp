@@ -14,22 +14,6 @@ constexpr uint64_t bit(int n) {
     return uint64_t{1} << n;
 }
 
-// A position of the relaxed game: per tableau pile the cards of its base, four bits
-// each, and per suit the cards at home, four bits each.
-struct HostKey {
-    uint64_t bases = 0;
-    uint32_t home = 0;
-    bool operator==(const HostKey& other) const {
-        return bases == other.bases && home == other.home;
-    }
-};
-struct HostKeyHash {
-    size_t operator()(const HostKey& k) const {
-        uint64_t h = k.bases * 0x9e3779b97f4a7c15ULL ^ (k.home + 0x632be59bd9b4e019ULL);
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-};
-
 int base_of(const HostKey& k, size_t p) {
     return static_cast<int>(k.bases >> (4 * p) & 15);
 }
@@ -261,7 +245,20 @@ HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     return h;
 }
 
-bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t most) {
+namespace {
+
+// A node of the map: its link, the key and verdict, the cached hash, as allocated.
+constexpr size_t MEMO_NODE_BYTES = 48;
+
+} // namespace
+
+size_t host_memo_most_bytes(size_t most) {
+    // The buckets at most twice as many as the nodes, while the map grows.
+    return most * (MEMO_NODE_BYTES + 2 * sizeof(void*));
+}
+
+bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t most,
+                  HostMemo* memo) {
     if (!h.applies) return false;
     // The position's key: each base as far as the dealt cards lie as dealt, less its
     // run on top; the cards at home per suit.
@@ -279,7 +276,17 @@ bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t mo
         const Card* bottom = piles[f]->cards->next;
         if (bottom) set_home(start, h.suit[deck_index(bottom)], count_cards(bottom));
     }
-    // Depth first through the relaxed game from the position, each position once.
+    auto verdict = [memo](const HostKey& k) -> const HostVerdict* {
+        if (!memo) return nullptr;
+        auto it = memo->known.find(k);
+        return it == memo->known.end() ? nullptr : &it->second;
+    };
+    auto keep = [memo](const HostKey& k, HostVerdict v) {
+        if (memo->known.size() < memo->most || memo->known.count(k)) memo->known[k] = v;
+    };
+    if (const HostVerdict* v = verdict(start)) return *v == HostVerdict::lost;
+    // Depth first through the relaxed game from the position, each position once; a
+    // position found lost before leads nowhere, one found won wins.
     struct Level {
         HostKey key;
         std::vector<HostKey> next;
@@ -289,20 +296,37 @@ bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t mo
     std::unordered_set<HostKey, HostKeyHash> seen{start};
     path.push_back({start, {}, 0});
     successors(h, start, path.back().next);
+    auto won = [&] {
+        if (memo)
+            for (const Level& l : path)
+                keep(l.key, HostVerdict::won);
+        return false;
+    };
     while (!path.empty()) {
         Level& top = path.back();
-        if (top.key.home == h.all_home) return false;
+        if (top.key.home == h.all_home) return won();
         if (top.tried == top.next.size()) {
             path.pop_back();
             continue;
         }
         HostKey next = top.next[top.tried++];
+        if (const HostVerdict* v = verdict(next)) {
+            if (*v == HostVerdict::won) return won();
+            if (*v == HostVerdict::lost) continue;
+        }
         if (!seen.insert(next).second) continue;
-        if (seen.size() > most) return false; // too many to tell
+        if (seen.size() > most) { // too many to tell
+            if (memo) keep(start, HostVerdict::open);
+            return false;
+        }
         path.push_back({next, {}, 0});
         successors(h, next, path.back().next);
     }
-    // Every position met leads only to positions met, and none of them is won.
+    // Every position met leads only to positions met or found lost before, and none
+    // of them is won.
+    if (memo)
+        for (const HostKey& k : seen)
+            keep(k, HostVerdict::lost);
     return true;
 }
 

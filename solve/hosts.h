@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/table.h"
@@ -37,8 +38,39 @@ struct HostRules {
 
 HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe);
 
+// A position of the relaxed game: per tableau pile the cards of its base, four bits
+// each, and per suit the cards at home, four bits each.
+struct HostKey {
+    uint64_t bases = 0;
+    uint32_t home = 0;
+    bool operator==(const HostKey& other) const {
+        return bases == other.bases && home == other.home;
+    }
+};
+struct HostKeyHash {
+    size_t operator()(const HostKey& k) const {
+        uint64_t h = k.bases * 0x9e3779b97f4a7c15ULL ^ (k.home + 0x632be59bd9b4e019ULL);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+// What searches of the relaxed game found of its positions, kept from one to the next
+// so that a search during the real one seldom has to look far: lost (every position
+// it leads to is met and none is won), won (it leads to a win), or open (a search
+// from it stopped at its number of positions). It holds at most `most` positions.
+enum class HostVerdict : uint8_t { lost, won, open };
+struct HostMemo {
+    std::unordered_map<HostKey, HostVerdict, HostKeyHash> known;
+    size_t most = 0;
+};
+
+// The most bytes a memo holds with `most` positions.
+size_t host_memo_most_bytes(size_t most);
+
 // True when the position can never be won: its relaxed game is lost, as a search of at
-// most `most` of its positions finds.
-bool hosts_locked(const HostRules& hosts, const std::vector<Pile*>& piles, size_t most);
+// most `most` of its positions finds. With `memo`, what earlier searches found of the
+// relaxed positions counts, and what this one finds is kept.
+bool hosts_locked(const HostRules& hosts, const std::vector<Pile*>& piles, size_t most,
+                  HostMemo* memo = nullptr);
 
 } // namespace qarn

@@ -1,5 +1,6 @@
 #include "solve/locks.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "engine/moves.h"
@@ -28,6 +29,18 @@ int foundation_size(const PileRule& rule) {
     return rule.next_rank == RankRule::up ? 13 - first + 1 : first;
 }
 
+// True where a stock of these rules takes one of the cards, when empty or onto another.
+bool stock_takes(const PileRule& stock, const std::vector<const Card*>& cards) {
+    for (const PileRule* r = &stock; r; r = r->same_class.get())
+        for (const Card* c : cards) {
+            if (suit_matches(c, r->first_suit) && rank_matches(c, r->first_rank)) return true;
+            for (const Card* below : cards)
+                if (suit_fits(c, below, r->next_suit) && rank_fits(c, below, r->next_rank))
+                    return true;
+        }
+    return false;
+}
+
 constexpr uint64_t bit(int n) {
     return uint64_t{1} << n;
 }
@@ -51,6 +64,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     // redealt, one waste, and no foundation that takes cards below the top.
     int stocks = 0, wastes = 0, waste = -1;
     bool single_pass = false, deeper = false;
+    std::vector<const PileRule*> stock_rules;
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         for (const PileRule* r = &rule; r; r = r->same_class.get()) {
@@ -75,6 +89,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             break;
         case PileKind::stock:
             if (rule.to != PileKind::waste) return locks;
+            stock_rules.push_back(&rule);
             locks.passes.push_back(static_cast<uint32_t>(i));
             stocks++;
             single_pass = rule.redeal == 0;
@@ -133,6 +148,9 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
                                 rank_fits(cards[c], cards[b], r->next_rank)))
                     locks.joined_on[b] |= bit(c);
     }
+    locks.pass_untaken = std::none_of(stock_rules.begin(), stock_rules.end(), [&cards](auto* rule) {
+        return stock_takes(*rule, cards);
+    });
     locks.takers.assign(piles.size(), 0);
     for (uint32_t q : locks.piles) {
         if (static_cast<int>(q) == locks.stacked) continue; // only the stock puts cards there
@@ -259,7 +277,8 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             home |= more;
             ready |= more << 1;
         }
-        place |= (counted & on_top) | (returns & (lies | empty)) | (pass & leaves);
+        place |= (counted & on_top) | (returns & (lies | empty)) |
+                 (pass & (locks.pass_untaken ? lies | empty : leaves));
         if ((away & ~home) == 0) return false;
         if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;
     }

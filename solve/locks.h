@@ -10,7 +10,8 @@
 // takes several cards at once, and cards move together either that way or without
 // free cells (so as built runs, in one move), a card is a place for another, or goes
 // home, only once the card on it can leave it, since a card carried off with the one
-// below it leaves that one covered.
+// below it leaves that one covered. A card of a stock or waste that no card can be
+// put on is a place for another only once it can lie on a pile.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,11 @@ struct LockRules {
     std::vector<uint32_t> piles;       // the piles whose order of cards counts
     std::vector<uint32_t> homes;       // the foundations
     std::vector<uint32_t> passes;      // the stocks and the wastes only they feed
+    // No stock takes a card, so a card of a stock or waste serves as a place for another
+    // only once it can be put on a pile that takes cards: onto a host, or into an empty
+    // pile. Going home alone makes it none, as a card that could come back from home
+    // would need the same.
+    bool pass_untaken = false;
     // A waste that its stock fills in a single pass is a pile whose order counts, whose
     // cards leave from the top alone: its cards never go back to the stock.
     int stacked = -1;

@@ -222,6 +222,7 @@ PositionKey make_position_key(const Pile* table) {
         for (int i : key.groups[g])
             key.group[i] = static_cast<int>(g);
     key.top_only.assign(n, 0);
+    key.changed.assign(n, 0);
     find_cycle(key);
     find_late_groups(key, dealt_to);
     return key;
@@ -294,30 +295,67 @@ uint64_t position_hash(PositionKey& key) {
     return finish(total);
 }
 
+namespace {
+
+// Hashes slot i afresh, with its running hashes where it has them.
+uint64_t hash_slot_running(PositionKey& key, uint32_t i) {
+    const Pile* pile = key.piles[i];
+    if (static_cast<int>(i) == key.cycle_stock || key.top_only[i] ||
+        pile_kind(pile) == PileKind::stock) {
+        key.running_at[i] = UINT32_MAX;
+        return hash_slot(key, i);
+    }
+    uint32_t at = i * key.region;
+    key.running_at[i] = at;
+    uint64_t* running = &key.running[at];
+    uint64_t h = PILE_START;
+    *running = h;
+    uint32_t size = 0;
+    for (const Card* c = pile->cards->next; c; c = c->next)
+        running[++size] = h = add_card(h, c, c->face_up);
+    key.sizes[i] = size;
+    return pile_end(pile, h);
+}
+
+} // namespace
+
 void hash_piles(PositionKey& key) {
     size_t n = key.piles.size();
     key.hashes.assign(n, 0);
     key.running_at.assign(n, UINT32_MAX);
     key.sizes.resize(n);
-    key.running.clear();
+    // Room for every card of the table on any pile: no action makes or takes a card.
+    uint32_t cards = 0;
+    for (const Pile* p : key.piles)
+        cards += static_cast<uint32_t>(count_cards(p->cards) - 1);
+    key.region = cards + 1;
+    key.running.resize(n * key.region);
     key.total = 0;
     key.late = is_late(key);
     for (uint32_t i = 0; i < n; i++) {
         if (!counted(key, i)) continue;
-        const Pile* pile = key.piles[i];
-        if (static_cast<int>(i) == key.cycle_stock || key.top_only[i] ||
-            pile_kind(pile) == PileKind::stock) {
-            key.hashes[i] = hash_slot(key, i);
-        } else {
-            key.running_at[i] = static_cast<uint32_t>(key.running.size());
-            uint64_t h = PILE_START;
-            key.running.push_back(h);
-            for (const Card* c = pile->cards->next; c; c = c->next)
-                key.running.push_back(h = add_card(h, c, c->face_up));
-            key.sizes[i] = static_cast<uint32_t>(key.running.size() - key.running_at[i] - 1);
-            key.hashes[i] = pile_end(pile, h);
-        }
+        key.hashes[i] = hash_slot_running(key, i);
         key.total += share(key, i, key.hashes[i]);
+    }
+    std::fill(key.changed.begin(), key.changed.end(), 0);
+    key.all_changed = false;
+}
+
+void hash_changed_piles(PositionKey& key) {
+    // Once the stock that orders some piles empties, or fills again, every share changes.
+    if (key.all_changed || is_late(key) != key.late) {
+        hash_piles(key);
+        return;
+    }
+    for (uint32_t i = 0; i < key.piles.size(); i++) {
+        if (!key.changed[i]) continue;
+        key.changed[i] = 0;
+        // A cycling stock's waste counts in the stock's slot.
+        uint32_t slot = slot_of(key, i);
+        if (slot != i && key.changed[slot]) continue; // hashed with the stock, marked too
+        key.total -= share(key, slot, key.hashes[slot]);
+        key.hashes[slot] = hash_slot_running(key, slot);
+        key.total += share(key, slot, key.hashes[slot]);
     }
 }
 

@@ -28,9 +28,14 @@ struct PositionKey {
     // Per pile whose cards are hashed one by one (not a stock, nor a pile counted by
     // its top card or with a cycling stock): where its running hashes start in
     // `running`, the hash before each of its cards and after the last, and how many
-    // cards it held; UINT32_MAX for the others.
+    // cards it held; UINT32_MAX for the others. Each pile has a place there for
+    // `region` hashes, one more than the cards of the table.
     std::vector<uint32_t> running_at, sizes;
     std::vector<uint64_t> running;
+    uint32_t region = 1;
+    // The piles changed since hash_piles last looked (mark_changed), or all of them.
+    std::vector<char> changed;
+    bool all_changed = true;
     // Piles ordered only because a stock deals to them, which that stock never again
     // does once it is empty (nothing refills it): per pile its group of interchangeable
     // piles from then on, or -1; the stock; whether it was empty where hash_piles
@@ -66,6 +71,17 @@ bool same_play_rules(const PileRule& a, const PileRule& b);
 uint64_t position_hash(PositionKey& key);
 // Keeps each pile's hash of the current position for position_hash_after.
 void hash_piles(PositionKey& key);
+// Records that pile p may have changed since hash_piles or hash_changed_piles last
+// looked; or any pile.
+inline void mark_changed(PositionKey& key, uint32_t p) {
+    key.changed[p] = 1;
+}
+inline void mark_all_changed(PositionKey& key) {
+    key.all_changed = true;
+}
+// What hash_piles does, hashing again only the piles marked as changed since it last
+// looked, where nothing else changed what the other piles' shares are.
+void hash_changed_piles(PositionKey& key);
 // The hash of the position after `card` and the cards above it move from pile s onto
 // pile d, worked out before the move from the piles as hash_piles last saw them; 0
 // where it cannot be told so (a move onto a cycling stock or its waste). With

@@ -90,6 +90,13 @@ struct Search {
     // Stock actions commute with every move but those off the waste (deals_commute).
     bool deals_commute = false;
     uint32_t won = 0; // the node of a won position, once one is met
+    int at_value = 0; // the measure of node `at`, as it waited
+    // Per pile, for a stock that deals onto one pile alone, that pile; else -1.
+    std::vector<int> dealt_to{};
+    // Where built cards need hosts (hosts.h): its rules and what the searches of its
+    // relaxed game found so far, shared by every order; else null.
+    const HostRules* hosts = nullptr;
+    HostMemo* host_memo = nullptr;
 };
 
 bool is_stock_action(const Action& a) {
@@ -132,11 +139,19 @@ size_t frontier_bytes(const Search& s) {
 }
 
 // The hash of the position an action led to from the one whose piles were hashed
-// last: a move or a turn changes the piles it names alone.
-uint64_t hash_after(Search& s, const Action& a) {
+// last, after `turns` stock steps: a move or a turn changes the piles it names alone,
+// and a deal onto one pile alone that pile and the stock, where the stock orders no
+// piles that emptying it would free.
+uint64_t hash_after(Search& s, const Action& a, uint16_t turns) {
     switch (a.kind) {
     case ActionKind::move: return position_hash_after(s.key, a.source, a.dest);
     case ActionKind::turn_up: return position_hash_after(s.key, a.source, a.source);
+    case ActionKind::deal:
+        if (uint32_t one = 0, two = 0; turns == 0 && s.key.cycle_stock < 0 &&
+                                       s.key.late_stock < 0 &&
+                                       changes_two_piles(a, s.dealt_to, one, two))
+            return position_hash_after(s.key, one, two);
+        return position_hash(s.key);
     default: return position_hash(s.key);
     }
 }
@@ -165,9 +180,25 @@ Action stock_step(const Search& s) {
     return stock_action(s.piles, static_cast<uint32_t>(s.key.cycle_stock));
 }
 
+// Marks the piles that the stock steps and the action of a node change, for
+// hash_changed_piles.
+void mark_node(Search& s, const Node& node) {
+    if (node.turns > 0 && s.key.cycle_stock >= 0) {
+        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_stock));
+        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_waste));
+    }
+    if (uint32_t a = 0, b = 0; changes_two_piles(node.action, s.dealt_to, a, b)) {
+        mark_changed(s.key, a);
+        mark_changed(s.key, b);
+    } else {
+        mark_all_changed(s.key);
+    }
+}
+
 // Plays the stock steps and the action of a node from its parent's position; false
 // when the engine refuses one, or when the search may stop and must on the way.
 bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* played = nullptr) {
+    mark_node(s, node);
     for (uint16_t t = 0; t < node.turns; t++) {
         if (may_stop && must_stop(*s.stop)) return false;
         Action step = stock_step(s);
@@ -181,6 +212,7 @@ bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* 
 // Takes back the action and the stock steps of a node; false when the search may
 // stop and must on the way.
 bool take_back_node(Search& s, const Node& node, bool may_stop) {
+    mark_node(s, node);
     for (uint16_t t = 0; t <= node.turns; t++) {
         if (may_stop && t > 0 && must_stop(*s.stop)) return false;
         undo();
@@ -222,6 +254,12 @@ bool go_to(Search& s, uint32_t to, bool may_stop = true) {
     return true;
 }
 
+// The most positions of the relaxed game of hosts examined at the deal, and from a
+// position met on the way.
+constexpr size_t HOST_POSITIONS = 50000;
+constexpr size_t HOST_POSITIONS_ON_THE_WAY = 2000;
+constexpr size_t HOST_MEMO_POSITIONS = 100000;
+
 // stopped: the search must stop (must_stop); the table is left where it got to.
 enum class Expand : uint8_t { done, won, full, fault, stopped };
 
@@ -243,7 +281,7 @@ Expand take_back_steps(Search& s, uint32_t steps, Expand e) {
 Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turns,
                  uint64_t hash = 0, bool direct = false) {
     bool won = is_won(s.table);
-    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action));
+    Insert added = won ? Insert::added : remember(s, hash ? hash : hash_after(s, action, turns));
     if (added == Insert::full) return Expand::full;
     if (added == Insert::present) return Expand::done;
     // Such a position is never met otherwise, so what is tried from it does not depend
@@ -264,12 +302,10 @@ Expand add_child(Search& s, uint32_t parent, const Action& action, uint16_t turn
         s.won = node;
         return Expand::won;
     }
-    bool changed_two = direct && (action.kind == ActionKind::move ||
-                                  action.kind == ActionKind::turn_up);
-    uint32_t other = action.kind == ActionKind::move ? action.dest : action.source;
-    int value = changed_two ? evaluate_after(s.piles, *s.weights, s.measure, s.values,
-                                             action.source, other)
-                            : evaluate(s.piles, *s.weights, s.measure);
+    uint32_t a = 0, b = 0;
+    int value = direct && changes_two_piles(action, s.dealt_to, a, b)
+                    ? evaluate_after(s.piles, *s.weights, s.measure, s.values, a, b)
+                    : evaluate(s.piles, *s.weights, s.measure);
     waiting_push(s.waiting, value, node);
     return Expand::done;
 }
@@ -447,8 +483,13 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
             continue;
         bool direct = turns == 0 && !forced;
         if (direct && !s.values_found) {
-            value_piles(s.piles, *s.weights, s.measure, s.values);
+            start_values(s.piles, s.measure, s.at_value, s.values);
             s.values_found = true;
+        }
+        // The shares of the piles the action changes, before it changes them.
+        if (uint32_t one = 0, two = 0; direct && changes_two_piles(a, s.dealt_to, one, two)) {
+            value_pile(s.piles, *s.weights, s.measure, s.values, one);
+            value_pile(s.piles, *s.weights, s.measure, s.values, two);
         }
         bool applied = card ? move_cards(s.piles[a.dest], card, s.piles[a.source], s.table)
                             : apply_action(a, s.piles, s.table);
@@ -544,7 +585,7 @@ Expand expand(Search& s) {
     uint32_t parent = s.at;
     // The children differ from it in a pile or two; the pass of a cycling stock
     // changes nothing its hash looks at.
-    hash_piles(s.key);
+    hash_changed_piles(s.key);
     s.places_found = false;
     s.values_found = false;
     static thread_local std::vector<Candidate> candidates;
@@ -559,6 +600,11 @@ Expand expand(Search& s) {
     if (s.locks && parent != 0 &&
         (last == ActionKind::move || (last == ActionKind::deal && s.locks->stacked >= 0)) &&
         is_locked(*s.locks, s.safe, s.piles))
+        return Expand::done;
+    // So may a move have left the built cards too few hosts for good: a base card
+    // moved onto a run takes a host, a card sent home gives one up.
+    if (s.hosts && parent != 0 && last == ActionKind::move &&
+        hosts_locked(*s.hosts, s.piles, HOST_POSITIONS_ON_THE_WAY, s.host_memo))
         return Expand::done;
     if (forced) {
         candidates.assign(1, home);
@@ -654,12 +700,17 @@ constexpr Attempt ATTEMPTS[] = {
 // 74 to 80 left undecided over runs, against 132 with the plain orders and the
 // tableau alone. Where the stock deals three cards at a time no card waits, and the
 // focused searches still gain: Klondike dealt three at a time, seeds 1-100 at 5 s,
-// 89 to 90 decided against 81 with the plain orders.
+// 89 to 90 decided against 81 with the plain orders. Every search there tells apart
+// the positions that can never be won: a lost deal then often ends each focused search
+// within a few thousand positions instead of a limit of 800,000 (Klondike seed 13 is
+// proven lost in 20,222 positions in all against 1.45 million). Klondike seeds 1-1000
+// at 10 s: 989 decided against 988 in half the processor time (240 s against 461);
+// seeds 1-100 at 5 s: Klondike dealt three at a time 95 against 92.
 constexpr Attempt ATTEMPTS_WAITING[] = {
-    {PLAIN, 800000, Waits::never, Focus::no_shifts},
-    {THIRD, 50000, Waits::never},
-    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns},
-    {LAST, 150000, Waits::never},
+    {PLAIN, 800000, Waits::never, Focus::no_shifts, true},
+    {THIRD, 50000, Waits::never, Focus::whole, true},
+    {FIRST, 800000, Waits::on_tableau, Focus::no_shifts_or_returns, true},
+    {LAST, 150000, Waits::never, Focus::whole, true},
     {PLAIN, 0, Waits::everywhere},
 };
 
@@ -774,6 +825,18 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
     {LAST, 0, Waits::never},
 };
 
+// Where every card lies face up, with neither stock nor free cell, cards move one at
+// a time and an empty tableau pile takes no card: the plain orders, with one more
+// before the last that leaves out the weights of built and buried cards, which wins
+// other deals. Baker's Dozen seeds 1-100 at 5 s: 93 decided against 92.
+constexpr auto ATTEMPTS_CLOSED = [] {
+    std::array<Attempt, std::size(ATTEMPTS) + 1> orders{};
+    std::copy(std::begin(ATTEMPTS), std::end(ATTEMPTS) - 1, orders.begin());
+    orders[orders.size() - 2] = {PLAIN, 800000, Waits::never};
+    orders.back() = ATTEMPTS[std::size(ATTEMPTS) - 1];
+    return orders;
+}();
+
 // True where some card of a deck takes on a tableau pile just the cards that another
 // takes: a card that lies on one of them could as well lie on the other.
 bool twin_hosts(const std::vector<Pile*>& piles, const Measure& measure) {
@@ -823,13 +886,13 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
     if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
-    if (open)
-        for (const Pile* p : piles)
-            for (const PileRule* r = p->rule; r; r = r->same_class.get())
-                if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
-                    r->first_suit != SuitRule::none)
-                    return ATTEMPTS_OPEN;
-    return ATTEMPTS;
+    if (!open) return ATTEMPTS;
+    for (const Pile* p : piles)
+        for (const PileRule* r = p->rule; r; r = r->same_class.get())
+            if (r->kind == PileKind::tableau && r->first_rank != RankRule::none &&
+                r->first_suit != SuitRule::none)
+                return ATTEMPTS_OPEN;
+    return ATTEMPTS_CLOSED;
 }
 
 // One search from the dealt position until it ends or must stop; the table is back in
@@ -837,7 +900,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
 SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>& solution) {
     remember(s, position_hash(s.key));
     if (is_won(s.table)) return SearchOutcome::won;
-    waiting_push(s.waiting, 0, 0);
+    waiting_push(s.waiting, evaluate(s.piles, *s.weights, s.measure), 0);
     SearchOutcome outcome = SearchOutcome::not_winnable;
     auto stopped = [&s] {
         return s.stop->interrupted ? SearchOutcome::interrupted : SearchOutcome::time_cap;
@@ -848,6 +911,7 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
             outcome = SearchOutcome::time_cap;
             break;
         }
+        s.at_value = waiting_top_value(s.waiting);
         uint32_t next = waiting_pop(s.waiting);
         if (!go_to(s, next)) {
             if (s.stop->stopped) return stopped();
@@ -883,9 +947,6 @@ SearchOutcome search_once(Search& s, uint64_t max_positions, std::vector<Action>
     return outcome;
 }
 
-// The most positions of the relaxed game of hosts examined at the deal.
-constexpr size_t HOST_POSITIONS = 50000;
-
 } // namespace
 
 SearchResult search_deal(Pile* table, const SearchLimits& limits) {
@@ -918,8 +979,11 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     // its positions.
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
+    HostRules hosts = make_host_rules(piles, safe);
+    HostMemo host_memo;
+    host_memo.most = HOST_MEMO_POSITIONS;
     if (is_locked(locks, safe, piles) ||
-        hosts_locked(make_host_rules(piles, safe), piles, HOST_POSITIONS)) {
+        hosts_locked(hosts, piles, HOST_POSITIONS, &host_memo)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);
@@ -944,10 +1008,13 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     bool pass_counts =
         key.cycle_stock >= 0 && (piles[key.cycle_stock]->rule->win_rank != RankRule::none ||
                                  piles[key.cycle_waste]->rule->win_rank != RankRule::none);
-    // The rules of locked positions are held by every search.
-    size_t lock_bytes = lock_rules_bytes(locks);
+    // The rules of locked positions are held by every search, and so is the memo of
+    // the relaxed game of hosts, at its largest.
+    size_t lock_bytes = lock_rules_bytes(locks) +
+                        (hosts.applies ? host_memo_most_bytes(host_memo.most) : 0);
     size_t budget = limits.memory_bytes > lock_bytes ? limits.memory_bytes - lock_bytes : 0;
     bool commute = deals_commute(piles, key);
+    std::vector<int> dealt_to = single_deal_piles(piles);
     bool face_down = false;
     for (const Pile* p : piles)
         for (const Card* c = p->cards->next; c && pile_kind(p) != PileKind::stock; c = c->next)
@@ -998,12 +1065,18 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  // test costs; one of every position saves far more than it costs.
                  // Where the waste is a stack, the test finds many positions that can
                  // never be won soon enough to pay in the short searches too, and so
-                 // it does where the order says so.
+                 // it does where the order says so (where cards from a cycling stock's
+                 // waste may wait for their use).
                  attempt.positions == 0 || attempt.locks || locks.stacked >= 0 ? &locks : nullptr,
                  &stop,
                  {},
                  false};
         s.deals_commute = commute;
+        s.dealt_to = dealt_to;
+        if (hosts.applies) {
+            s.hosts = &hosts;
+            s.host_memo = &host_memo;
+        }
         add_node(s.nodes, {});
         result.outcome = search_once(s, attempt.positions, result.solution);
         if (attempt.focus != Focus::whole && result.outcome == SearchOutcome::not_winnable)

@@ -109,13 +109,62 @@ TEST_F(SolveTest, ACardAboveOneOfItsSuitThatGoesHomeFirstIsBlocked) {
     EXPECT_EQ(counted(two, &Weights::blocked), -3);
 }
 
+TEST_F(SolveTest, TheMeasureIsWhatEachWeightCountsTimesTheWeight) {
+    // Each weight counts its cards however few or many of the others are set, so that
+    // no shortcut taken where some weights are zero counts otherwise: along random
+    // walks, with face-down cards, goals, runs, kept stock cards, piles that must end
+    // empty and blocked cards among the fixtures.
+    uint32_t state = 11;
+    auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    constexpr int Weights::*FIELDS[] = {
+        &Weights::goal_card, &Weights::empty_pile, &Weights::face_down, &Weights::built,
+        &Weights::buried,    &Weights::to_clear,   &Weights::run,       &Weights::placed,
+        &Weights::kept,      &Weights::blocked};
+    const Weights all{100, 40, 20, 20, 30, 30, 60, 5, 20, 20};
+    int face_down = 0;
+    for (const char* name :
+         {"twovegas", "dealtruns", "putt", "suitruns", "twobakers", "twodecks"}) {
+        for (uint16_t seed = 1; seed <= 3; seed++) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            SolveDeal deal(game(name), seed);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+            Tops tops;
+            std::vector<Candidate> candidates;
+            for (int step = 0; step < 40; step++) {
+                int sum = 0;
+                for (int Weights::*field : FIELDS)
+                    sum += all.*field * counted(piles, field);
+                ASSERT_EQ(evaluate(piles, all), sum) << "step " << step;
+                face_down += counted(piles, &Weights::face_down) < 0;
+                find_tops(piles, tops);
+                candidate_actions(piles, moves, tops, candidates);
+                std::vector<Action> playable;
+                for (const auto& [a, card] : candidates)
+                    if (apply_action(a, piles, deal.table)) {
+                        playable.push_back(a);
+                        undo();
+                    }
+                if (playable.empty()) break;
+                ASSERT_TRUE(
+                    apply_action(playable[next_random() % playable.size()], piles, deal.table));
+            }
+            clear_history();
+        }
+    }
+    EXPECT_GT(face_down, 20);
+}
+
 TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
     // Along random walks, each move and turn of every position, with the weights of
     // the search and with buried cards weighed heavily: moves to and from the goals
-    // change which cards are wanted next, and so the piles that hold them.
+    // change which cards are wanted next, and so the piles that hold them. The same
+    // from the position's measure alone, the shares of the two piles an action
+    // changes found just before it, as the search finds them; there a deal onto one
+    // pile changes two piles as well.
     uint32_t state = 7;
     auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    int goal_moves = 0;
+    int goal_moves = 0, deals = 0;
     for (const Weights& w : {Weights{}, Weights{100, 15, 20, 5, 60, 30, 60, 5, 20, 25}}) {
         for (const char* name :
              {"twocells", "twosuit", "suitruns", "twobakers", "putt", "runs", "twodecks"}) {
@@ -125,7 +174,8 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
                 std::vector<Pile*> piles = table_piles(deal.table);
                 MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
                 Measure measure = make_measure(piles);
-                PileValues values;
+                std::vector<int> dealt_to = single_deal_piles(piles);
+                PileValues values, lazy;
                 Tops tops;
                 std::vector<Candidate> candidates;
                 for (int step = 0; step < 60; step++) {
@@ -133,17 +183,27 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
                     candidate_actions(piles, moves, tops, candidates);
                     value_piles(piles, w, measure, values);
                     ASSERT_EQ(values.total, evaluate(piles, w, measure));
+                    start_values(piles, measure, values.total, lazy);
                     std::vector<Action> playable;
                     for (const auto& [a, card] : candidates) {
                         std::string text = describe_action(a, piles, false);
+                        uint32_t one = 0, b = 0;
+                        bool two = changes_two_piles(a, dealt_to, one, b);
+                        if (two) {
+                            value_pile(piles, w, measure, lazy, one);
+                            value_pile(piles, w, measure, lazy, b);
+                        }
                         if (!apply_action(a, piles, deal.table)) continue;
                         playable.push_back(a);
-                        if (a.kind == ActionKind::move || a.kind == ActionKind::turn_up) {
-                            uint32_t other = a.kind == ActionKind::move ? a.dest : a.source;
-                            goal_moves += measure.wants[a.source] || measure.wants[other];
-                            EXPECT_EQ(evaluate_after(piles, w, measure, values, a.source, other),
+                        if (two) {
+                            deals += a.kind == ActionKind::deal;
+                            goal_moves += measure.wants[one] || measure.wants[b];
+                            EXPECT_EQ(evaluate_after(piles, w, measure, values, one, b),
                                       evaluate(piles, w, measure))
                                 << text;
+                            EXPECT_EQ(evaluate_after(piles, w, measure, lazy, one, b),
+                                      evaluate(piles, w, measure))
+                                << text << ", from the measure alone";
                         }
                         undo();
                     }
@@ -156,6 +216,7 @@ TEST_F(SolveTest, MeasureAfterAMoveIsTheMeasureOfTheWholePosition) {
         }
     }
     EXPECT_GT(goal_moves, 100);
+    EXPECT_GT(deals, 20);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // what the engine tells apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/actions.h"
 #include "engine/history.h"
 #include "engine/moves.h"
@@ -179,6 +181,7 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 // worked out before it is made: for a card of the pass, both from the position the
 // pass starts from and from the step that brings it to the waste's top.
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
+    int deals = 0;
     for (const char* name : {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs",
                              "dealtruns", "jammed", "putt"}) {
         SCOPED_TRACE(name);
@@ -192,11 +195,21 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         std::vector<Candidate> candidates;
         std::vector<uint64_t> before; // per candidate, worked out before the pass
         Tops tops;
+        std::vector<int> dealt_to = single_deal_piles(piles);
         int checked = 0, predicted = 0, indexed = 0;
-        // Each candidate move or turn the engine takes, from the hashed position.
+        // Each candidate move or turn the engine takes, from the hashed position, and
+        // each deal onto one pile alone where emptying the stock frees no pile order.
         auto check = [&](bool pass) {
             for (size_t k = 0; k < candidates.size(); k++) {
                 const auto& [a, card] = candidates[k];
+                uint32_t one = 0, two = 0;
+                if (a.kind == ActionKind::deal && !pass && key.cycle_stock < 0 &&
+                    key.late_stock < 0 && changes_two_piles(a, dealt_to, one, two) &&
+                    apply_action(a, piles, deal.table)) {
+                    EXPECT_EQ(position_hash_after(key, one, two), position_hash(key));
+                    deals++;
+                    undo();
+                }
                 if (a.kind != ActionKind::move && a.kind != ActionKind::turn_up) continue;
                 bool from_pass = pass && static_cast<int>(a.source) == key.cycle_waste;
                 uint64_t ahead = a.kind == ActionKind::move
@@ -274,6 +287,148 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         EXPECT_GT(indexed, 0);
         clear_history();
     }
+    EXPECT_GT(deals, 5);
+}
+
+TEST_F(SolveTest, HashOfTheChangedPilesIsTheHashOfEveryPile) {
+    // Along walks that go forth and back by several actions at a time, as a search
+    // goes from one position to the next, marking the piles each action changes:
+    // stocks that cycle, deal three at a time, deal onto a foundation, a waste or a
+    // tableau that orders its piles until the stock is empty.
+    int compared = 0, emptied = 0;
+    for (const char* name :
+         {"cycle", "twothree", "twosuit", "putt", "runs", "dealtruns", "twovegas", "spread"}) {
+        SCOPED_TRACE(name);
+        SolveDeal deal(game(name), 3);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        PositionKey key = make_position_key(deal.table);
+        MoveTable moves = make_move_table(piles, key.group);
+        for (uint32_t i = 0; i < piles.size(); i++)
+            key.top_only[i] = pile_kind(piles[i]) != PileKind::stock &&
+                              pile_kind(piles[i]) != PileKind::waste && never_left(moves, i);
+        std::vector<int> dealt_to = single_deal_piles(piles);
+        auto mark = [&](const Action& a) {
+            uint32_t one = 0, two = 0;
+            if (changes_two_piles(a, dealt_to, one, two)) {
+                mark_changed(key, one);
+                mark_changed(key, two);
+            } else {
+                mark_all_changed(key);
+            }
+        };
+        std::vector<Action> path;
+        std::vector<Candidate> candidates;
+        Tops tops;
+        hash_piles(key);
+        for (uint32_t step = 0; step < 120; step++) {
+            if (step % 5 == 4) {
+                // Back by up to three actions.
+                for (uint32_t k = 0; k < 1 + step % 3 && !path.empty(); k++) {
+                    mark(path.back());
+                    undo();
+                    path.pop_back();
+                }
+            } else {
+                find_tops(piles, tops);
+                candidate_actions(piles, moves, tops, candidates);
+                if (key.cycle_stock >= 0)
+                    candidates.push_back(
+                        {stock_action(piles, static_cast<uint32_t>(key.cycle_stock)), nullptr});
+                // Every third step a stock's action where there is one, so that the
+                // stocks empty.
+                if (step % 3 == 0)
+                    std::stable_partition(candidates.begin(), candidates.end(),
+                                          [](const Candidate& c) { return !c.card; });
+                bool moved = false;
+                for (size_t k = 0; k < candidates.size() && !moved; k++) {
+                    size_t at = step % 3 == 0 ? k : (step * 7 + k) % candidates.size();
+                    const Action& a = candidates[at].action;
+                    mark(a);
+                    moved = apply_action(a, piles, deal.table);
+                    if (moved) path.push_back(a);
+                }
+                if (!moved) break;
+            }
+            if (step % 2) continue; // two steps between looks, now and then
+            hash_changed_piles(key);
+            PositionKey whole = key;
+            hash_piles(whole);
+            ASSERT_EQ(key.total, whole.total) << "step " << step;
+            ASSERT_EQ(key.hashes, whole.hashes) << "step " << step;
+            for (uint32_t i = 0; i < piles.size(); i++) {
+                ASSERT_EQ(key.running_at[i], whole.running_at[i]) << "pile " << i;
+                if (key.running_at[i] == UINT32_MAX) continue;
+                ASSERT_EQ(key.sizes[i], whole.sizes[i]) << "pile " << i;
+                for (uint32_t k = 0; k <= key.sizes[i]; k++)
+                    ASSERT_EQ(key.running[key.running_at[i] + k],
+                              whole.running[whole.running_at[i] + k])
+                        << "pile " << i << " card " << k;
+            }
+            compared++;
+            emptied += key.late_stock >= 0 && pile_empty(piles[key.late_stock]);
+        }
+        clear_history();
+    }
+    EXPECT_GT(compared, 200);
+    EXPECT_GT(emptied, 0);
+}
+
+// Every pile's cards, faces and redeals, to tell which piles an action changed.
+std::vector<std::string> pile_contents(const std::vector<Pile*>& piles) {
+    std::vector<std::string> out;
+    for (const Pile* p : piles) {
+        std::string text = std::to_string(p->redeals) + ":";
+        for (const Card* c = p->cards->next; c; c = c->next)
+            text += {static_cast<char>(c->suit), static_cast<char>(c->rank),
+                     static_cast<char>(c->face_up)};
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(SolveTest, AnActionSaidToChangeTwoPilesChangesNoOther) {
+    // Along walks through deals with stocks that deal onto a foundation, a waste or a
+    // tableau of several piles (which a deal changes all at once), every candidate.
+    int deals = 0; // deals onto one pile alone that changed it and the stock
+    for (const char* name : {"putt", "twovegas", "runs", "dealtruns", "cycle", "onepass"}) {
+        SCOPED_TRACE(name);
+        for (uint16_t seed = 1; seed <= 3; seed++) {
+            SolveDeal deal(game(name), seed);
+            std::vector<Pile*> piles = table_piles(deal.table);
+            MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+            std::vector<int> dealt_to = single_deal_piles(piles);
+            std::vector<Candidate> candidates;
+            Tops tops;
+            for (uint32_t step = 0; step < 50; step++) {
+                find_tops(piles, tops);
+                candidate_actions(piles, moves, tops, candidates);
+                std::vector<std::string> was = pile_contents(piles);
+                for (const auto& [a, card] : candidates) {
+                    uint32_t one = 0, two = 0;
+                    bool two_alone = changes_two_piles(a, dealt_to, one, two);
+                    if (!apply_action(a, piles, deal.table)) continue;
+                    std::vector<std::string> now = pile_contents(piles);
+                    int changed = 0;
+                    for (uint32_t p = 0; p < piles.size(); p++) {
+                        changed += now[p] != was[p] ? 1 : 0;
+                        if (two_alone && p != one && p != two) {
+                            EXPECT_EQ(now[p], was[p])
+                                << describe_action(a, piles, false) << ": pile " << p;
+                        }
+                    }
+                    deals += a.kind == ActionKind::deal && two_alone && changed == 2;
+                    undo();
+                }
+                bool moved = false;
+                for (size_t k = 0; k < candidates.size() && !moved; k++)
+                    moved = apply_action(candidates[(step * 5 + k) % candidates.size()].action,
+                                         piles, deal.table);
+                if (!moved) break;
+            }
+            clear_history();
+        }
+    }
+    EXPECT_GT(deals, 5);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -168,6 +170,58 @@ TEST_F(SolveTest, ACardAtHomeIsAPlaceForAnotherOnlyWhereItCanComeBack) {
         ASSERT_TRUE(locks.applies);
         EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
     }
+}
+
+TEST_F(SolveTest, ACardOfTheStockIsAPlaceForAnotherOnlyOnceItCanLieOnThePiles) {
+    // The four of spades leaves its pile only onto the five of hearts, which waits in
+    // the stock with the four of hearts at home: it can go home at once, but a card
+    // lies on it only once it lies on the six of spades, or the empty pile a king
+    // takes. With the six below the four, nothing moves the four; with the six on a
+    // pile of its own, the five goes onto it and the four onto the five. The queen of
+    // spades leaves only onto the king of hearts, which takes it once in an empty pile.
+    struct Case {
+        int line;
+        std::vector<std::string> first, second, third, fourth, hearts, spades;
+        bool locked;
+    } cases[] = {
+        {__LINE__, {"_3s", "_6s", "4s"}, {"Ks"}, {"Qh"}, {"Js"}, {"Ah", "2h", "3h", "4h"},
+         {"As", "2s"}, true},
+        {__LINE__, {"_3s", "4s"}, {"6s"}, {"Ks"}, {"Qh"}, {"Ah", "2h", "3h", "4h"},
+         {"As", "2s"}, false},
+        {__LINE__, {"_Js", "Qs"}, {}, {"_9h", "_8s", "Th"}, {"Ks"},
+         {"Ah", "2h", "3h", "4h", "5h", "6h", "7h"}, {"As", "2s", "3s", "4s", "5s", "6s", "7s"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game("twosuit"), 1);
+        lay_out(deal.table, {c.first, c.second, c.third, c.fourth, c.hearts, c.spades});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_TRUE(locks.pass_untaken);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        // A search of every position agrees.
+        size_t positions = 0;
+        EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
+        // Where a card of the stock that can go home counts as a place, nothing is locked.
+        locks.pass_untaken = false;
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+    }
+    // At the deal, the test finds some of the fixture's deals locked that the looser
+    // one does not, and never the other way round.
+    int tight = 0, loose = 0;
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal deal(game("twosuit"), seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        bool locked = is_locked(locks, safe, piles);
+        locks.pass_untaken = false;
+        bool locked_loosely = is_locked(locks, safe, piles);
+        EXPECT_TRUE(locked || !locked_loosely);
+        tight += locked;
+        loose += locked_loosely;
+    }
+    EXPECT_GT(tight, loose);
 }
 
 // Searches the deal with the focused searches alone, which call a deal lost only
@@ -372,6 +426,86 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
     SolveDeal kings(game("twobakers"), 1);
     std::vector<Pile*> piles = table_piles(kings.table);
     EXPECT_FALSE(make_host_rules(piles, make_safe_home(piles)).applies);
+}
+
+// Every position reachable from the table, each met once, with `visit` called on each
+// as the table lies in it; per position (in the order met) whether some line from it
+// wins.
+template <typename Visit> std::vector<char> winnable_positions(Pile* table, Visit visit) {
+    std::vector<Pile*> piles = table_piles(table);
+    std::unordered_map<std::string, uint32_t> ids{{position_text(table), 0}};
+    std::vector<std::vector<uint32_t>> parents(1);
+    std::vector<char> winnable(1, is_won(table));
+    visit(0u);
+    struct Level {
+        std::vector<Action> actions;
+        size_t next = 0;
+        uint32_t id;
+    };
+    std::vector<Level> path{{every_action(piles), 0, 0}};
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.actions.size()) {
+            path.pop_back();
+            if (!path.empty()) undo();
+            continue;
+        }
+        if (!apply_action(level.actions[level.next++], piles, table)) continue;
+        auto [it, added] = ids.try_emplace(position_text(table), static_cast<uint32_t>(ids.size()));
+        if (added) {
+            parents.emplace_back();
+            winnable.push_back(is_won(table));
+            visit(it->second);
+        }
+        parents[it->second].push_back(level.id);
+        if (added && !is_won(table))
+            path.push_back({every_action(piles), 0, it->second});
+        else
+            undo();
+    }
+    clear_history();
+    // Back from the won positions to every position that leads to one.
+    std::vector<uint32_t> back;
+    for (uint32_t i = 0; i < winnable.size(); i++)
+        if (winnable[i]) back.push_back(i);
+    while (!back.empty()) {
+        uint32_t i = back.back();
+        back.pop_back();
+        for (uint32_t p : parents[i])
+            if (!winnable[p]) {
+                winnable[p] = 1;
+                back.push_back(p);
+            }
+    }
+    return winnable;
+}
+
+TEST_F(SolveTest, TheRelaxedGameOfHostsCallsLostOnTheWayOnlyPositionsThatAreLost) {
+    // Searched from each position of a deal that can be won, in turn, with what the
+    // searches before found of the relaxed positions kept: it calls some positions
+    // lost, where a move took a place that a card needed, and each of them is lost, as
+    // the graph of every position shows. A search of few relaxed positions often
+    // stops before it can tell, and must keep no verdict then.
+    const GameRule& rules = game("hostbakers");
+    for (size_t most : {30, 2000}) {
+        SCOPED_TRACE("at most " + std::to_string(most));
+        SolveDeal deal(rules, 149);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        HostMemo memo;
+        memo.most = 100000;
+        ASSERT_FALSE(is_locked(locks, safe, piles));
+        ASSERT_FALSE(hosts_locked(hosts, piles, most, &memo));
+        std::vector<uint32_t> called_lost;
+        std::vector<char> winnable = winnable_positions(deal.table, [&](uint32_t id) {
+            if (hosts_locked(hosts, piles, most, &memo)) called_lost.push_back(id);
+        });
+        ASSERT_TRUE(winnable[0]);
+        EXPECT_GT(called_lost.size(), 100u);
+        for (uint32_t id : called_lost)
+            EXPECT_FALSE(winnable[id]) << id;
+    }
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
