@@ -787,6 +787,30 @@ bool cards_move_alone(const std::vector<Pile*>& piles) {
     return true;
 }
 
+// Where the game holds cards alike, built runs move together on the tableau, cards
+// are dealt face down and the stock deals to a waste a limited number of times, as in
+// Gargantua and Number Ten: focused searches first, two without the idle moves of a
+// run between hosts (a run may lie on either of two cards alike), one without the
+// shifts of a run that uncover no card a foundation takes, and one without idle moves
+// that tries two moves sharing no pile in one order only; then the plain orders.
+// Seeds 1-100 at 5 s, 2 at once: Gargantua 84 decided against 67, Number Ten 88
+// against 69. Where every card is dealt face up they lose (Josephine 52 against 58).
+constexpr Attempt GROUPS_FOCUSED[] = {
+    {THIRD, 100000, Waits::never, Focus::no_idle},
+    {FIRST, 400000, Waits::never, Focus::no_idle},
+    {FIRST, 400000, Waits::never, Focus::no_shifts},
+    {THIRD, 200000, Waits::never, Focus::no_idle_ordered},
+};
+constexpr auto ATTEMPTS_GROUPS = [] {
+    std::array<Attempt, std::size(GROUPS_FOCUSED) + std::size(ATTEMPTS)> orders{};
+    size_t i = 0;
+    for (const Attempt& a : GROUPS_FOCUSED)
+        orders[i++] = a;
+    for (const Attempt& a : ATTEMPTS)
+        orders[i++] = a;
+    return orders;
+}();
+
 // Where a stock deals onto a tableau whose runs move by a stricter rule than its
 // building, as in Spider: searches that leave out the idle moves of runs between hosts
 // first, the first one digging and dealing freely, then the plain orders. Seeds 1-60
@@ -899,21 +923,29 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
                                     const LockRules& locks, const Measure& measure,
                                     bool face_down, bool open) {
     bool dealt_to_tableau = false, stricter_runs = false, stock = false, carried = false;
+    bool groups = false, to_waste = false, alike = false;
     int cards = 0;
+    std::array<uint8_t, CARD_IDS> copies{};
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         stock |= rule.kind == PileKind::stock;
         dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
+        to_waste |= rule.kind == PileKind::stock && rule.to == PileKind::waste;
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
         cards += count_cards(piles[i]->cards) - 1;
-        for (const PileRule* r = &rule; r; r = r->same_class.get())
+        for (const Card* c = piles[i]->cards->next; c; c = c->next)
+            alike |= copies[card_id(c)]++ > 0;
+        for (const PileRule* r = &rule; r; r = r->same_class.get()) {
             carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
+            groups |= r->kind == PileKind::tableau && r->move_group == MoveGroup::group;
+        }
     }
     if (dealt_to_tableau && stricter_runs) {
         if (cards <= 52) return ATTEMPTS_RUNS_ONE_DECK;
         return ATTEMPTS_RUNS;
     }
     if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
+    if (groups && alike && to_waste && face_down && key.cycle_stock < 0) return ATTEMPTS_GROUPS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
             return cards_move_alone(piles) ? std::span<const Attempt>(ATTEMPTS_DEALT_ONCE_SINGLE)
