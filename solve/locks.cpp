@@ -225,6 +225,9 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (const Card* c = piles[p]->cards->next; c; c = c->next)
             pass |= bit(number(c));
     uint64_t away = counted | pass;
+    // The cards of a waste that only its stock fills serve as places only once they
+    // could lie on a pile.
+    uint64_t stacked = locks.stacked >= 0 ? locks.owns[locks.stacked] : 0;
     if (away == 0) return false;
 
     // What is known: on top, leaves its place, can get home, serves as a place for
@@ -282,7 +285,8 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             home |= more;
             ready |= more << 1;
         }
-        place |= (counted & on_top) | (returns & (lies | empty)) |
+        place |= (counted & on_top & ~stacked) | (stacked & top & (lies | empty)) |
+                 (returns & (lies | empty)) |
                  (pass & (locks.pass_untaken ? lies | empty : leaves));
         if ((away & ~home) == 0) return false;
         if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;
