@@ -433,6 +433,15 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     return e;
 }
 
+// The hash of the position that a deal onto one pile alone leads to from the position
+// hashed last, worked out before the deal; 0 for another action, or where it cannot
+// be told so (position_hash_dealing).
+uint64_t deal_hash(Search& s, const Action& a) {
+    uint32_t stock = 0, pile = 0;
+    if (a.kind != ActionKind::deal || !changes_two_piles(a, s.dealt_to, stock, pile)) return 0;
+    return position_hash_dealing(s.key, stock, pile);
+}
+
 // Tries each candidate from the current position, reached from node `parent` by
 // `turns` stock steps.
 Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint32_t parent,
@@ -444,7 +453,9 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
-        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card) : 0;
+        hashes[i] = card    ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card)
+                    : turns ? 0
+                            : deal_hash(s, a);
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
     // The move that led here, past the cards it turned up: of two moves that share no
