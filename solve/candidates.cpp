@@ -221,8 +221,12 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     // The places of the first card offered and of the top card, from the bottom card.
     uint32_t index = top_alone ? static_cast<uint32_t>(count_cards(source->cards->next) - 1) : 0;
     uint32_t top_index = index + offered - 1;
-    // One destination has no other empty pile of its group to compare with.
-    bool alike = destinations.size() > 1;
+    // One destination has no other empty pile of its group to compare with, and
+    // neither has a pile with cards.
+    bool alike = false;
+    if (destinations.size() > 1)
+        for (const Open& o : open)
+            alike = alike || is_placeholder(tops[o.to->pile]);
     if (alike) empty_tried.assign(piles.size() + 1, nullptr);
     bool deeper = first != top;
     reaches.clear();

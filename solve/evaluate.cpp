@@ -222,7 +222,26 @@ struct PileValues::Context {
     Wanted wanted, after; // the position's, and a child's
     std::vector<Share> shares;
     std::vector<char> found; // per pile, whether its share is found
+    // Per pile whose share is not found, its cards as bits of a deck, once read
+    // (held_found).
+    std::vector<uint64_t> held;
+    std::vector<char> held_found;
 };
+
+namespace {
+
+// The cards of a pile as bits of a deck, every bit where some card is none of a deck:
+// what its share holds in `cards` where some goal wants cards.
+uint64_t pile_cards(const Pile* pile) {
+    uint64_t cards = 0;
+    for (const Card* c = pile->cards->next; c; c = c->next) {
+        int i = deck_index(c);
+        cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+    }
+    return cards;
+}
+
+} // namespace
 
 PileValues::PileValues() : context(std::make_unique<Context>()) {}
 PileValues::~PileValues() = default;
@@ -233,6 +252,8 @@ void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measur
     find_wanted(piles, measure, context.wanted);
     context.shares.resize(piles.size());
     context.found.assign(piles.size(), 1);
+    context.held.resize(piles.size());
+    context.held_found.assign(piles.size(), 0);
     out.total = 0;
     for (size_t p = 0; p < piles.size(); p++) {
         context.shares[p] = pile_share(piles, p, w, measure, context.wanted);
@@ -246,6 +267,8 @@ void start_values(const std::vector<Pile*>& piles, const Measure& measure, int t
     find_wanted(piles, measure, context.wanted);
     context.shares.resize(piles.size());
     context.found.assign(piles.size(), 0);
+    context.held.resize(piles.size());
+    context.held_found.assign(piles.size(), 0);
     out.total = total;
 }
 
@@ -277,11 +300,19 @@ int evaluate_after(const std::vector<Pile*>& piles, const Weights& w, const Meas
     if (!context.wanted.known || !after.known) return evaluate(piles, w, measure);
     int value = before.total + changed(a, after) + (b != a ? changed(b, after) : 0);
     uint64_t flipped = w.buried ? context.wanted.cards ^ after.cards : 0;
-    // A pile the action left alone has the share it had before the action.
+    // A pile the action left alone has the share it had before the action. Of those
+    // that count card by card, only one holding a flipped card changes its share: its
+    // cards are read as bits first, and its share found only then.
+    PileValues::Context& found = *before.context;
     for (uint32_t p = 0; flipped && p < piles.size(); p++) {
-        if (p == a || p == b) continue;
+        if (p == a || p == b || measure.count[p] != Measure::Count::cards) continue;
+        if (!found.found[p] && !found.held_found[p]) {
+            found.held[p] = pile_cards(piles[p]);
+            found.held_found[p] = 1;
+        }
+        if (!((found.found[p] ? shares[p].cards : found.held[p]) & flipped)) continue;
         value_pile(piles, w, measure, before, p);
-        if (shares[p].cards & flipped) value += buried_share(piles[p], w, after) - shares[p].buried;
+        value += buried_share(piles[p], w, after) - shares[p].buried;
     }
     return value;
 }

@@ -192,19 +192,24 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         const Card* bottom = piles[p]->cards->next;
         locks.bottoms[p] = static_cast<int8_t>(bottom ? number(bottom) : -1);
         uint64_t own = 0;
+        // Where cards leave one at a time, a face-up card leaves only once on top.
+        bool from_top = !locks.groups || static_cast<int>(p) == locks.stacked;
+        bool joins = !from_top && !locks.from_top_only;
+        int below = -1; // the number of the card below, up the pile
         for (const Card* c = bottom; c; c = c->next) {
             int i = number(c);
             own |= bit(i);
-            // Where cards leave one at a time, a face-up card leaves only once on top.
-            bool from_top = !locks.groups || static_cast<int>(p) == locks.stacked;
             if (c->face_up && !from_top) face_up |= bit(i);
-            int below = is_placeholder(c->prev) ? -1 : number(c->prev);
             locks.below[i] = static_cast<int8_t>(below);
-            locks.above[i] = static_cast<int8_t>(c->next ? number(c->next) : -1);
-            if (!c->next) tops |= bit(i);
-            if (!from_top && !locks.from_top_only && below >= 0 &&
-                (locks.joined_on[below] & bit(i)))
-                joined |= bit(i);
+            if (below >= 0) {
+                locks.above[below] = static_cast<int8_t>(i);
+                if (joins && (locks.joined_on[below] & bit(i))) joined |= bit(i);
+            }
+            below = i;
+        }
+        if (below >= 0) {
+            locks.above[below] = -1;
+            tops |= bit(below);
         }
         counted |= own;
         locks.owns[p] = own;
@@ -220,6 +225,9 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         for (const Card* c = piles[p]->cards->next; c; c = c->next)
             pass |= bit(number(c));
     uint64_t away = counted | pass;
+    // The cards of a waste that only its stock fills serve as places only once they
+    // could lie on a pile.
+    uint64_t stacked = locks.stacked >= 0 ? locks.owns[locks.stacked] : 0;
     if (away == 0) return false;
 
     // What is known: on top, leaves its place, can get home, serves as a place for
@@ -277,7 +285,8 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             home |= more;
             ready |= more << 1;
         }
-        place |= (counted & on_top) | (returns & (lies | empty)) |
+        place |= (counted & on_top & ~stacked) | (stacked & top & (lies | empty)) |
+                 (returns & (lies | empty)) |
                  (pass & (locks.pass_untaken ? lies | empty : leaves));
         if ((away & ~home) == 0) return false;
         if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;

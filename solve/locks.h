@@ -11,7 +11,8 @@
 // free cells (so as built runs, in one move), a card is a place for another, or goes
 // home, only once the card on it can leave it, since a card carried off with the one
 // below it leaves that one covered. A card of a stock or waste that no card can be
-// put on is a place for another only once it can lie on a pile.
+// put on is a place for another only once it can lie on a pile: so is a card of a
+// waste dealt once, though its order counts.
 #pragma once
 
 #include <cstdint>

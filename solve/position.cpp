@@ -399,6 +399,15 @@ uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Ca
     return finish(total);
 }
 
+uint64_t position_hash_dealing(PositionKey& key, uint32_t s, uint32_t d) {
+    const Pile* stock = key.piles[s];
+    if (key.cycle_stock >= 0 || key.late_stock >= 0 || stock->rule->turn != 1 ||
+        pile_kind(stock) != PileKind::stock || pile_empty(stock) || s == d)
+        return 0;
+    // A deal of one card is the move of the stock's top card alone, face up.
+    return position_hash_moving(key, s, d, last_card(stock->cards), true);
+}
+
 uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b) {
     uint64_t total = key.total;
     uint32_t sa = slot_of(key, a), sb = slot_of(key, b);

@@ -91,6 +91,11 @@ void hash_changed_piles(PositionKey& key);
 // hashed again.
 uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Card* card,
                               bool pass_card = false, uint32_t index = UINT32_MAX);
+// The hash of the position after the stock s deals its top card face up onto pile d
+// (the only pile it deals to), worked out before the deal from the piles as
+// hash_piles last saw them; 0 where it cannot be told so: a stock that cycles, that
+// deals several cards at a time or none, or whose emptying frees the order of piles.
+uint64_t position_hash_dealing(PositionKey& key, uint32_t s, uint32_t d);
 // The hash of a position that differs from the one hash_piles last saw in piles a and
 // b alone (b may be a), without hashing the other piles again.
 uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b);

@@ -433,6 +433,15 @@ Expand add_placement(Search& s, uint32_t from, const Action& move, uint16_t turn
     return e;
 }
 
+// The hash of the position that a deal onto one pile alone leads to from the position
+// hashed last, worked out before the deal; 0 for another action, or where it cannot
+// be told so (position_hash_dealing).
+uint64_t deal_hash(Search& s, const Action& a) {
+    uint32_t stock = 0, pile = 0;
+    if (a.kind != ActionKind::deal || !changes_two_piles(a, s.dealt_to, stock, pile)) return 0;
+    return position_hash_dealing(s.key, stock, pile);
+}
+
 // Tries each candidate from the current position, reached from node `parent` by
 // `turns` stock steps.
 Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint32_t parent,
@@ -444,7 +453,9 @@ Expand try_candidates(Search& s, const std::vector<Candidate>& candidates, uint3
     for (size_t i = 0; i < candidates.size(); i++) {
         if (must_stop(*s.stop)) return Expand::stopped;
         const auto& [a, card] = candidates[i];
-        hashes[i] = card ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card) : 0;
+        hashes[i] = card    ? position_hash_moving(s.key, a.source, a.dest, card, false, a.card)
+                    : turns ? 0
+                            : deal_hash(s, a);
         if (hashes[i]) visited_prefetch(s.visited, hashes[i]);
     }
     // The move that led here, past the cards it turned up: of two moves that share no
@@ -668,6 +679,10 @@ struct Attempt {
     // Positions that can never be won are told apart even where the search stops at a
     // number of positions.
     bool locks = false;
+    // Where every card is dealt face up with neither stock nor free cell and cards
+    // leave one at a time, the others count a card above one of its suit that goes
+    // home before it against the position (Weights::blocked); this one does not.
+    bool unblocked = false;
 };
 
 // The third weighs runs of one suit no more than other built cards and keeps nothing
@@ -712,6 +727,17 @@ constexpr Attempt ATTEMPTS_WAITING[] = {
     {LAST, 150000, Waits::never, Focus::whole, true},
     {PLAIN, 0, Waits::everywhere},
 };
+// The same where no card from the waste waits, as the stock deals several cards at a
+// time or only once: there the second focused search wins its deals within a few
+// thousand positions, and the short complete search before the last wins nothing
+// more, so the last comes sooner. Seeds 1-200 at 5 s: Vegas 189 decided against 186
+// (seeds 1-100: 97 against 96), Klondike dealt three at a time 188 as before.
+constexpr Attempt ATTEMPTS_NOT_WAITING[] = {
+    ATTEMPTS_WAITING[0],
+    ATTEMPTS_WAITING[1],
+    {FIRST, 30000, Waits::never, Focus::no_shifts_or_returns, true},
+    {PLAIN, 0, Waits::never},
+};
 
 // Where every card but the stock's lies face up and the stock is dealt to a waste a
 // limited number of times, more orders searched for a while each before the last:
@@ -734,6 +760,67 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE[] = {
     {BUILT, 150000, Waits::never},  {PLAIN, 150000, Waits::never},  {EMPTIES, 150000, Waits::never},
     {BLOCKED, 200000, Waits::never}, {SPARE, 260000, Waits::never}, {LAST, 0, Waits::never},
 };
+
+// The same, where every tableau card moves alone: after the first four, BLOCKED,
+// then four orders that count each card above a lower card of its suit against the
+// position at half BLOCKED's weight, one of them leaving out the idle moves of a
+// card between hosts, before the rest but the plain order, which wins least there.
+// Of the 138 deals of Forty Thieves, Maria, Streets and Limited (seeds 1-100) that the
+// orders before left undecided at 5 s, each of the four, searched alone up to 200,000
+// positions, wins 5 to 19, 32 together.
+constexpr Weights THIRD_BLOCKED{100, 0, 20, 5, 10, 30, 5, 0, 0, 40};
+constexpr Weights SECOND_BLOCKED{100, 15, 20, 5, 3, 30, 60, 5, 20, 40};
+constexpr Weights FIRST_BLOCKED{100, 15, 20, 5, 10, 30, 60, 5, 20, 40};
+constexpr Weights LAST_BLOCKED{100, 40, 20, 20, 30, 30, 60, 5, 20, 40};
+constexpr Attempt ATTEMPTS_DEALT_ONCE_SINGLE[] = {
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {BLOCKED, 200000, Waits::never},
+    {THIRD_BLOCKED, 200000, Waits::never},
+    {SECOND_BLOCKED, 200000, Waits::never},
+    {FIRST_BLOCKED, 200000, Waits::never, Focus::no_idle},
+    {LAST_BLOCKED, 200000, Waits::never},
+    {SECOND, 150000, Waits::never},
+    {THIRD, 150000, Waits::never},
+    {BUILT, 150000, Waits::never},
+    {EMPTIES, 150000, Waits::never},
+    {SPARE, 260000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
+// True where every tableau card moves alone, by each of the pile's rules.
+bool cards_move_alone(const std::vector<Pile*>& piles) {
+    for (const Pile* p : piles)
+        for (const PileRule* r = p->rule; r; r = r->same_class.get())
+            if (r->kind == PileKind::tableau && r->move_group != MoveGroup::one) return false;
+    return true;
+}
+
+// Where the game holds cards alike, built runs move together on the tableau, cards
+// are dealt face down and the stock deals to a waste a limited number of times, as in
+// Gargantua and Number Ten: focused searches first, two without the idle moves of a
+// run between hosts (a run may lie on either of two cards alike), one without the
+// shifts of a run that uncover no card a foundation takes, and one without idle moves
+// that tries two moves sharing no pile in one order only; then the plain orders.
+// Seeds 1-100 at 5 s, 2 at once: Gargantua 84 decided against 67, Number Ten 88
+// against 69. Where every card is dealt face up they lose (Josephine 52 against 58).
+constexpr Attempt GROUPS_FOCUSED[] = {
+    {THIRD, 100000, Waits::never, Focus::no_idle},
+    {FIRST, 400000, Waits::never, Focus::no_idle},
+    {FIRST, 400000, Waits::never, Focus::no_shifts},
+    {THIRD, 200000, Waits::never, Focus::no_idle_ordered},
+};
+constexpr auto ATTEMPTS_GROUPS = [] {
+    std::array<Attempt, std::size(GROUPS_FOCUSED) + std::size(ATTEMPTS)> orders{};
+    size_t i = 0;
+    for (const Attempt& a : GROUPS_FOCUSED)
+        orders[i++] = a;
+    for (const Attempt& a : ATTEMPTS)
+        orders[i++] = a;
+    return orders;
+}();
 
 // Where a stock deals onto a tableau whose runs move by a stricter rule than its
 // building, as in Spider: searches that leave out the idle moves of runs between hosts
@@ -819,16 +906,27 @@ constexpr Attempt ATTEMPTS_OPEN[] = {
 };
 
 // Where every card lies face up, with neither stock nor free cell, cards move one at
-// a time and an empty tableau pile takes no card: the plain orders, with one more
-// before the last that leaves out the weights of built and buried cards, which wins
-// other deals. Baker's Dozen seeds 1-100 at 5 s: 93 decided against 92.
-constexpr auto ATTEMPTS_CLOSED = [] {
-    std::array<Attempt, std::size(ATTEMPTS) + 1> orders{};
-    std::copy(std::begin(ATTEMPTS), std::end(ATTEMPTS) - 1, orders.begin());
-    orders[orders.size() - 2] = {PLAIN, 800000, Waits::never};
-    orders.back() = ATTEMPTS[std::size(ATTEMPTS) - 1];
-    return orders;
-}();
+// a time and an empty tableau pile takes no card: the short plain orders but the two
+// longest, which won none of Baker's Dozen seeds 1-200, then four more before the
+// last that win other deals. The first two value empty piles, which take nothing,
+// not at all, nor cards above a lower card of their suit, and test for positions
+// that can never be won, the second weighing built cards; the third leaves out the
+// weights of built and buried cards; the fourth is the first with those cards
+// counted against. Baker's Dozen at 5 s, seeds 1-100: 96 decided against 92 with the
+// plain orders, 93 with the third alone; seeds 101-200: 97 against 95.
+constexpr Weights NO_EMPTIES{100, 0, 20, 0, 30, 30, 60, 5, 20};
+constexpr Weights NO_EMPTIES_BUILT{100, 0, 20, 10, 30, 30, 60, 5, 20};
+constexpr Attempt ATTEMPTS_CLOSED[] = {
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {NO_EMPTIES, 300000, Waits::never, Focus::whole, true, true},
+    {NO_EMPTIES_BUILT, 300000, Waits::never, Focus::whole, true, true},
+    {PLAIN, 400000, Waits::never},
+    {NO_EMPTIES, 300000, Waits::never, Focus::whole, true},
+    {LAST, 0, Waits::never},
+};
 
 // True where some card of a deck takes on a tableau pile just the cards that another
 // takes: a card that lies on one of them could as well lie on the other.
@@ -848,29 +946,39 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
                                     const LockRules& locks, const Measure& measure,
                                     bool face_down, bool open) {
     bool dealt_to_tableau = false, stricter_runs = false, stock = false, carried = false;
+    bool groups = false, to_waste = false, alike = false;
     int cards = 0;
+    std::array<uint8_t, CARD_IDS> copies{};
     for (size_t i = 0; i < piles.size(); i++) {
         const PileRule& rule = *piles[i]->rule;
         stock |= rule.kind == PileKind::stock;
         dealt_to_tableau |= rule.kind == PileKind::stock && rule.to == PileKind::tableau;
+        to_waste |= rule.kind == PileKind::stock && rule.to == PileKind::waste;
         stricter_runs |= rule.kind == PileKind::tableau && measure.stricter[i];
         cards += count_cards(piles[i]->cards) - 1;
-        for (const PileRule* r = &rule; r; r = r->same_class.get())
+        for (const Card* c = piles[i]->cards->next; c; c = c->next)
+            alike |= copies[card_id(c)]++ > 0;
+        for (const PileRule* r = &rule; r; r = r->same_class.get()) {
             carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
+            groups |= r->kind == PileKind::tableau && r->move_group == MoveGroup::group;
+        }
     }
     if (dealt_to_tableau && stricter_runs) {
         if (cards <= 52) return ATTEMPTS_RUNS_ONE_DECK;
         return ATTEMPTS_RUNS;
     }
     if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
+    if (groups && alike && to_waste && face_down && key.cycle_stock < 0) return ATTEMPTS_GROUPS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
-            return ATTEMPTS_DEALT_ONCE;
+            return cards_move_alone(piles) ? std::span<const Attempt>(ATTEMPTS_DEALT_ONCE_SINGLE)
+                                           : std::span<const Attempt>(ATTEMPTS_DEALT_ONCE);
     // Where one deck is dealt with cards face down and the stock is dealt once to a
     // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
     // 96 decided against 98), and so they do in games of two decks.
-    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_WAITING;
+    if (key.cycle_stock >= 0 && key.cycle_turn == 1) return ATTEMPTS_WAITING;
+    if (key.cycle_stock >= 0 || (locks.stacked >= 0 && face_down)) return ATTEMPTS_NOT_WAITING;
     if (!open) return ATTEMPTS;
     for (const Pile* p : piles)
         for (const PileRule* r = p->rule; r; r = r->same_class.get())
@@ -1018,7 +1126,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     std::span<const Attempt> attempts = orders_for(piles, key, locks, measure, face_down, open);
     for (const Attempt& attempt : attempts) {
         Weights weights = attempt.weights;
-        if (open) weights.blocked = 20;
+        if (open && !attempt.unblocked) weights.blocked = 20;
         if (limits.waiting_only && !delayed.empty() && attempt.waiting == Waits::never) continue;
         if (limits.focused_only && attempt.focus == Focus::whole) continue;
         clear_history();

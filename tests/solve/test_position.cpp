@@ -181,7 +181,7 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 // worked out before it is made: for a card of the pass, both from the position the
 // pass starts from and from the step that brings it to the waste's top.
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
-    int deals = 0;
+    int deals = 0, dealt_ahead = 0; // deals onto one pile; those hashed before the deal
     for (const char* name : {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs",
                              "dealtruns", "jammed", "putt"}) {
         SCOPED_TRACE(name);
@@ -204,11 +204,18 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
                 const auto& [a, card] = candidates[k];
                 uint32_t one = 0, two = 0;
                 if (a.kind == ActionKind::deal && !pass && key.cycle_stock < 0 &&
-                    key.late_stock < 0 && changes_two_piles(a, dealt_to, one, two) &&
-                    apply_action(a, piles, deal.table)) {
-                    EXPECT_EQ(position_hash_after(key, one, two), position_hash(key));
-                    deals++;
-                    undo();
+                    key.late_stock < 0 && changes_two_piles(a, dealt_to, one, two)) {
+                    uint64_t dealing = position_hash_dealing(key, one, two);
+                    if (apply_action(a, piles, deal.table)) {
+                        uint64_t whole = position_hash(key);
+                        EXPECT_EQ(position_hash_after(key, one, two), whole);
+                        if (dealing) {
+                            EXPECT_EQ(dealing, whole);
+                        }
+                        deals++;
+                        dealt_ahead += dealing != 0;
+                        undo();
+                    }
                 }
                 if (a.kind != ActionKind::move && a.kind != ActionKind::turn_up) continue;
                 bool from_pass = pass && static_cast<int>(a.source) == key.cycle_waste;
@@ -288,6 +295,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         clear_history();
     }
     EXPECT_GT(deals, 5);
+    EXPECT_GT(dealt_ahead, 5);
 }
 
 TEST_F(SolveTest, HashOfTheChangedPilesIsTheHashOfEveryPile) {

@@ -22,6 +22,7 @@
 #include "solve/locks.h"
 #include "solve/position.h"
 #include "solve/search.h"
+#include "solve/solve_main.h"
 #include "solve_fixture.h"
 
 namespace qarn::test {
@@ -221,6 +222,39 @@ TEST_F(SolveTest, ACardOfTheStockIsAPlaceForAnotherOnlyOnceItCanLieOnThePiles) {
         loose += locked_loosely;
     }
     EXPECT_GT(tight, loose);
+}
+
+TEST_F(SolveTest, ACardOfAWasteDealtOnceIsAPlaceForAnotherOnlyOnceItCanLieOnThePiles) {
+    // The stock is dealt once, so its waste is a pile whose cards leave from the top;
+    // but only the stock puts cards there. The four of spades leaves its pile only
+    // onto the five of hearts, on top of the waste with the four of hearts at home:
+    // a card lies on the five only once the five lies on the six of spades. With the
+    // six below the four, nothing moves the four; with the six on a pile of its own,
+    // the five goes onto it and the four onto the five.
+    struct Case {
+        int line;
+        std::vector<std::string> first, second;
+        bool locked;
+    } cases[] = {
+        {__LINE__, {"_3s", "_6s", "4s"}, {"Ks"}, true},
+        {__LINE__, {"_3s", "4s"}, {"6s"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game("twovegas"), 1);
+        lay_out(deal.table, {c.first, c.second, {"Qh"}, {"Js"}, {"Ah", "2h", "3h", "4h"},
+                             {"As", "2s"}, {}, {"8h", "5h"}});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_EQ(locks.stacked, 7);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        // A search of every position finds the lock true. (The other deal may be lost
+        // too, for the order its stock deals in.)
+        size_t positions = 0;
+        if (c.locked) {
+            EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+        }
+    }
 }
 
 // Searches the deal with the focused searches alone, which call a deal lost only
@@ -516,6 +550,44 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
     EXPECT_TRUE(safe.duplicates);
     EXPECT_FALSE(make_lock_rules(table_piles(deal.table), safe).applies);
     expect_same_winnable_deals(game("twodecks"), false);
+}
+
+TEST_F(SolveTest, FocusedSearchesWinOnlyDealsThatCanBeWonWhereRunsMoveAndEveryCardHasATwin) {
+    // Runs move together as built and every card has a twin, so a run may lie on
+    // either of two cards alike; cards lie face down and the stock is dealt once. The
+    // searches that leave out idle run moves and shifts come first: each deal they
+    // win can be won and replays, and they call none lost, since no lock test holds
+    // with twins. With the orders after them the search decides every deal as the
+    // search of every position does.
+    const GameRule& rules = game("tworuns");
+    int won = 0, lost = 0, focused_won = 0;
+    // Seeds whose search of every position is short, two of them lost.
+    for (uint16_t seed = 21; seed <= 40; seed++) {
+        SCOPED_TRACE(seed);
+        SolveDeal fresh(rules, seed);
+        size_t positions = 0;
+        bool winnable = winnable_without_shortcuts(fresh.table, positions);
+        SolveDeal whole(rules, seed);
+        SearchResult r = search_deal(whole.table, SearchLimits{});
+        ASSERT_TRUE(r.outcome == SearchOutcome::won || r.outcome == SearchOutcome::not_winnable);
+        EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
+        clear_history();
+        SolveDeal focused(rules, seed);
+        SearchLimits limits;
+        limits.focused_only = true;
+        r = search_deal(focused.table, limits);
+        clear_history();
+        EXPECT_NE(r.outcome, SearchOutcome::not_winnable);
+        if (r.outcome == SearchOutcome::won) {
+            EXPECT_TRUE(winnable);
+            std::vector<std::string> words;
+            EXPECT_TRUE(replay_solution(rules, seed, r.solution, false, words));
+            focused_won++;
+        }
+        (winnable ? won : lost)++;
+    }
+    EXPECT_GT(focused_won, 0);
+    EXPECT_GT(lost, 0);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereRunsMoveThroughAFreeCell) {
