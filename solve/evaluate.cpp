@@ -246,21 +246,6 @@ uint64_t pile_cards(const Pile* pile) {
 PileValues::PileValues() : context(std::make_unique<Context>()) {}
 PileValues::~PileValues() = default;
 
-void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
-                 PileValues& out) {
-    PileValues::Context& context = *out.context;
-    find_wanted(piles, measure, context.wanted);
-    context.shares.resize(piles.size());
-    context.found.assign(piles.size(), 1);
-    context.held.resize(piles.size());
-    context.held_found.assign(piles.size(), 0);
-    out.total = 0;
-    for (size_t p = 0; p < piles.size(); p++) {
-        context.shares[p] = pile_share(piles, p, w, measure, context.wanted);
-        out.total += context.shares[p].value;
-    }
-}
-
 void start_values(const std::vector<Pile*>& piles, const Measure& measure, int total,
                   PileValues& out) {
     PileValues::Context& context = *out.context;
@@ -270,6 +255,17 @@ void start_values(const std::vector<Pile*>& piles, const Measure& measure, int t
     context.held.resize(piles.size());
     context.held_found.assign(piles.size(), 0);
     out.total = total;
+}
+
+void value_piles(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,
+                 PileValues& out) {
+    start_values(piles, measure, 0, out);
+    PileValues::Context& context = *out.context;
+    for (size_t p = 0; p < piles.size(); p++) {
+        context.shares[p] = pile_share(piles, p, w, measure, context.wanted);
+        context.found[p] = 1;
+        out.total += context.shares[p].value;
+    }
 }
 
 void value_pile(const std::vector<Pile*>& piles, const Weights& w, const Measure& measure,

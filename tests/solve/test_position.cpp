@@ -23,6 +23,14 @@ std::vector<std::vector<int>> groups_of(const std::string& name) {
     return make_position_key(deal.table).groups;
 }
 
+// As the search does: a pile outside stock and waste whose deeper cards nothing takes
+// hashes by its top card alone.
+void hash_tops_alone(PositionKey& key, const std::vector<Pile*>& piles, const MoveTable& moves) {
+    for (uint32_t i = 0; i < piles.size(); i++)
+        key.top_only[i] = pile_kind(piles[i]) != PileKind::stock &&
+                          pile_kind(piles[i]) != PileKind::waste && never_left(moves, i);
+}
+
 TEST_F(SolveTest, InterchangeablePilesAreThoseWithTheSameRulesOutsideTheStockOrder) {
     struct Row {
         int line;
@@ -189,9 +197,7 @@ TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
         std::vector<Pile*> piles = table_piles(deal.table);
         PositionKey key = make_position_key(deal.table);
         MoveTable moves = make_move_table(piles, key.group);
-        for (uint32_t i = 0; i < piles.size(); i++)
-            key.top_only[i] = pile_kind(piles[i]) != PileKind::stock &&
-                              pile_kind(piles[i]) != PileKind::waste && never_left(moves, i);
+        hash_tops_alone(key, piles, moves);
         std::vector<Candidate> candidates;
         std::vector<uint64_t> before; // per candidate, worked out before the pass
         Tops tops;
@@ -311,9 +317,7 @@ TEST_F(SolveTest, HashOfTheChangedPilesIsTheHashOfEveryPile) {
         std::vector<Pile*> piles = table_piles(deal.table);
         PositionKey key = make_position_key(deal.table);
         MoveTable moves = make_move_table(piles, key.group);
-        for (uint32_t i = 0; i < piles.size(); i++)
-            key.top_only[i] = pile_kind(piles[i]) != PileKind::stock &&
-                              pile_kind(piles[i]) != PileKind::waste && never_left(moves, i);
+        hash_tops_alone(key, piles, moves);
         std::vector<int> dealt_to = single_deal_piles(piles);
         auto mark = [&](const Action& a) {
             uint32_t one = 0, two = 0;
