@@ -204,10 +204,7 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     uint64_t held = 0;
     uint32_t offered = 0;
     for (const Card* c = first; c; c = c->next, offered++)
-        if (c->face_up) {
-            int i = deck_index(c);
-            held |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
-        }
+        if (c->face_up) held |= deck_bits(c);
     std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
     open.clear();
     uint64_t anywhere = 0; // the cards some destination takes

@@ -74,6 +74,12 @@ inline int deck_index(const Card* card) {
     unsigned suit = card->suit, rank = card->rank;
     return (suit | rank) < 16 ? DECK_INDEX[suit << 4 | rank] : -1;
 }
+// A card as a bit of a deck (deck_index); every bit for any other record, so that a
+// test of the bits never leaves it out.
+inline uint64_t deck_bits(const Card* card) {
+    int i = deck_index(card);
+    return i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+}
 // `group` per pile, -1 for none, as the position key has it.
 MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int>& group);
 

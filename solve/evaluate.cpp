@@ -155,10 +155,7 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     // count: how many, and which of them lie face down.
     if (!look && !blocks && !bury) {
         for (const Card* c = pile->cards->next; c; c = c->next, n++) {
-            if (cards) {
-                int i = deck_index(c);
-                share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
-            }
+            if (cards) share.cards |= deck_bits(c);
             value -= c->face_up ? 0 : w.face_down;
         }
         if (measure.must_clear[p]) value -= w.to_clear * n;
@@ -169,7 +166,7 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
     const Takes& building_table = *measure.building[p];
     for (const Card* c = pile->cards->next; c; c = c->next, n++) {
         int i = deck_index(c);
-        if (cards) share.cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        if (cards) share.cards |= deck_bits(c);
         // Both cards of a deck: what built_on finds, read from the tables at once.
         bool known = i >= 0 && below >= 0;
         if (!c->face_up)
@@ -234,10 +231,8 @@ namespace {
 // what its share holds in `cards` where some goal wants cards.
 uint64_t pile_cards(const Pile* pile) {
     uint64_t cards = 0;
-    for (const Card* c = pile->cards->next; c; c = c->next) {
-        int i = deck_index(c);
-        cards |= i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
-    }
+    for (const Card* c = pile->cards->next; c; c = c->next)
+        cards |= deck_bits(c);
     return cards;
 }
 

@@ -790,14 +790,6 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE_SINGLE[] = {
     {LAST, 0, Waits::never},
 };
 
-// True where every tableau card moves alone, by each of the pile's rules.
-bool cards_move_alone(const std::vector<Pile*>& piles) {
-    for (const Pile* p : piles)
-        for (const PileRule* r = p->rule; r; r = r->same_class.get())
-            if (r->kind == PileKind::tableau && r->move_group != MoveGroup::one) return false;
-    return true;
-}
-
 // Where the game holds cards alike, built runs move together on the tableau, cards
 // are dealt face down and the stock deals to a waste a limited number of times, as in
 // Gargantua and Number Ten: focused searches first, two without the idle moves of a
@@ -947,6 +939,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
                                     bool face_down, bool open) {
     bool dealt_to_tableau = false, stricter_runs = false, stock = false, carried = false;
     bool groups = false, to_waste = false, alike = false;
+    bool alone = true; // every tableau card moves alone, by each of the pile's rules
     int cards = 0;
     std::array<uint8_t, CARD_IDS> copies{};
     for (size_t i = 0; i < piles.size(); i++) {
@@ -961,6 +954,7 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
         for (const PileRule* r = &rule; r; r = r->same_class.get()) {
             carried |= r->kind == PileKind::tableau && r->move_group == MoveGroup::any;
             groups |= r->kind == PileKind::tableau && r->move_group == MoveGroup::group;
+            alone &= r->kind != PileKind::tableau || r->move_group == MoveGroup::one;
         }
     }
     if (dealt_to_tableau && stricter_runs) {
@@ -971,8 +965,8 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     if (groups && alike && to_waste && face_down && key.cycle_stock < 0) return ATTEMPTS_GROUPS;
     for (uint32_t i = 0; i < piles.size(); i++)
         if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
-            return cards_move_alone(piles) ? std::span<const Attempt>(ATTEMPTS_DEALT_ONCE_SINGLE)
-                                           : std::span<const Attempt>(ATTEMPTS_DEALT_ONCE);
+            return alone ? std::span<const Attempt>(ATTEMPTS_DEALT_ONCE_SINGLE)
+                         : std::span<const Attempt>(ATTEMPTS_DEALT_ONCE);
     // Where one deck is dealt with cards face down and the stock is dealt once to a
     // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead
