@@ -367,6 +367,79 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithAStockDealtThreeAtATime) {
     expect_same_winnable_deals(game("twothree"), true);
 }
 
+// The cards named in `text`, apart by spaces.
+std::vector<std::string> named(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// A foundation of the suit from the ace up to the card of rank `top`.
+std::vector<std::string> home_to(char suit, int top) {
+    std::vector<std::string> out;
+    for (int r = 0; r < top; r++)
+        out.push_back({"A23456789TJQK"[r], suit});
+    return out;
+}
+
+TEST_F(SolveTest, ACardOfAStockDealtThreeAtATimeComesToTheTopOfTheWasteOnlyByItsPlaceInTheGroups) {
+    // Only the waste's top card leaves it, so a card of the stock comes there as the
+    // last of three dealt, or once the cards dealt on it have left; redealt, the cards
+    // come round in the same order, each one place sooner for every card before it
+    // that has left. Each layout is judged by a search of every position. The lost ones
+    // are lost for the order of the stock, which the looser test does not see (it
+    // takes every card of the stock and waste as within reach). The won ones each
+    // need one way for a card to come up: a card before it taken off (the first), the
+    // cards after it in its group (the second), the card above it in the waste (the
+    // third), the cards dealt on it in this round (the fourth and the last).
+    struct Case {
+        int line;
+        const char* name;
+        std::vector<std::string> first, second, third, fourth;
+        int hearts, spades;
+        std::string stock, waste; // from the bottom; the stock deals from its top
+        bool locked;
+    } cases[] = {
+        {__LINE__, "twothree", {"Js", "Ts"}, {"_Ks", "Kh"}, {"9h", "Qs", "8s"}, {"Jh"}, 8, 6,
+         "_Qh _9s _Th _7s", "", true},
+        {__LINE__, "twothree", {"Th"}, {"Qh"}, {"Ks"}, {"Qs", "Js"}, 5, 9, "_Kh _7h _Ts _6h",
+         "8h Jh 9h", true},
+        {__LINE__, "threeonce", {"Qh", "_9h", "Kh"}, {"Ts"}, {}, {"Js", "Jh"}, 5, 9,
+         "_6h _Ks _7h _Th _Qs _8h", "", true},
+        {__LINE__, "twothree", {"8h"}, {"Js", "Ts"}, {"Ks", "Th"}, {"5h", "Kh"}, 4, 9,
+         "_7h _6h _Qs _Qh _Jh _9h", "", false},
+        {__LINE__, "twothree", {"9s"}, {}, {"_Qh", "Js"}, {"Ts"}, 7, 8, "_Kh _8h _Ks",
+         "Qs 9h Th Jh", false},
+        {__LINE__, "twothree", {}, {"8s", "Qs"}, {"Ts"}, {"9h"}, 8, 6, "_Th _Kh _Js",
+         "9s Ks Qh Jh 7s", false},
+        {__LINE__, "twothree", {"Th", "9h", "Ks"}, {}, {}, {}, 6, 6, "_8s _Js _9s _Qh _Kh _8h",
+         "Ts 7h Qs 7s Jh", false},
+        {__LINE__, "threeonce", {"_Qh", "Js"}, {"_9h", "Ks", "9s"}, {"Jh", "Qs", "Kh", "8h"},
+         {"Th"}, 5, 8, "_Ts _7h _6h", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game(c.name), 1);
+        lay_out(deal.table, {c.first, c.second, c.third, c.fourth, home_to('h', c.hearts),
+                             home_to('s', c.spades), named(c.stock), named(c.waste)});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_EQ(locks.deal_stock, 6);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        size_t positions = 0;
+        EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
+        locks.deal_stock = -1;
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+    }
+    // The search of every position agrees on the deals of a stock dealt three at a
+    // time and never redealt (those of one redealt are in the shortcut tests above).
+    expect_same_winnable_deals(game("threeonce"), true);
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     // Deals and redeals commute with every move but those off the waste: after one,
     // only they and moves off the waste are tried, so a deal lost is found so in fewer
@@ -727,6 +800,9 @@ TEST_F(SolveTest, ALockedCardBelowTheTopOfABuiltRunNeitherGoesHomeNorUncoversThe
             auto [piles, safe, locks] = lock_view(deal.table);
             ASSERT_TRUE(locks.applies);
             ASSERT_TRUE(locks.from_top_only);
+            // Every card of the stock within reach, as a stock dealt a card at a time
+            // has them: the stock that deals three leaves the second layout lost.
+            locks.deal_stock = -1;
             EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
             // Treating every card that could leave as on top, the test misses the lock.
             locks.from_top_only = false;
