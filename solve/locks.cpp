@@ -50,12 +50,12 @@ constexpr uint64_t bit(int n) {
 // the stock's round, that could ever come to the waste's top, where `gone` holds those
 // of them that could leave. The rules' `sequence` holds their numbers in the order the
 // stock deals them: the waste's from its bottom (the first `in_waste`), then the
-// stock's from its top. Only the waste's top card leaves it, so a card comes to that top as the last of
-// a group dealt, or once the cards dealt on it in its group have left. In this round
-// the stock's groups start at its top. A redeal puts the cards left back in the same
-// order and deals them in groups from the first: a card's place among them is its own
-// less the cards before it that left, and the cards of its group after it are the
-// next ones left.
+// stock's from its top. Only the waste's top card leaves it, so a card comes to that
+// top as the last of a group dealt, or once the cards dealt on it in its group have
+// left. In this round the stock's groups start at its top. A redeal puts the cards
+// left back in the same order and deals them in groups from the first: a card's place
+// among them is its own less the cards before it that left, and the cards of its
+// group after it are the next ones left.
 uint64_t deal_reach(const LockRules& locks, int in_waste, uint64_t gone) {
     const std::vector<int8_t>& sequence = locks.sequence;
     int n = static_cast<int>(sequence.size()), turn = locks.deal_turn;
@@ -210,6 +210,12 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         locks.sequence.reserve(cards.size());
         locks.suffix.assign(cards.size() + 1, 0);
     }
+    if (stocks == 1 && locks.stacked >= 0 && locks.pass_untaken) {
+        locks.staged = stock;
+        locks.deal_stock = -1;
+        locks.deal_turn = std::max<int>(1, piles[stock]->rule->turn);
+        locks.sequence.reserve(cards.size());
+    }
     locks.takers.assign(piles.size(), 0);
     for (uint32_t q : locks.piles) {
         if (static_cast<int>(q) == locks.stacked) continue; // only the stock puts cards there
@@ -233,8 +239,8 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
 size_t lock_rules_bytes(const LockRules& locks) {
     return sizeof(LockRules) + locks.number.size() + locks.below.size() + locks.above.size() +
            locks.bottoms.size() + locks.sequence.capacity() +
-           (locks.guests.size() + locks.joined_on.size() + locks.takers.size() +
-            locks.owns.size() + locks.suffix.size()) *
+           (locks.guests.size() + locks.joined_on.size() + locks.takers.size() + locks.owns.size() +
+            locks.suffix.size()) *
                sizeof(uint64_t) +
            (locks.piles.size() + locks.homes.size() + locks.passes.size() +
             locks.empty_piles.size()) *
@@ -302,7 +308,23 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             locks.suffix[i] = locks.suffix[i + 1] | bit(locks.sequence[i]);
         dealt = locks.suffix[0];
     }
+    // Cards of a stock dealt once come onto the waste group by group: none within reach
+    // before its group is dealt, and those of the waste left there covered by them.
+    size_t deals = 0;
+    std::array<int8_t, 64> waste_cards{};
+    int waste_count = 0;
+    if (locks.staged >= 0) {
+        locks.sequence.clear();
+        const Pile* stock = piles[locks.staged];
+        for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev)
+            locks.sequence.push_back(number(c));
+        for (const Card* c = piles[locks.stacked]->cards->next; c; c = c->next)
+            waste_cards[waste_count++] = number(c);
+    }
     uint64_t away = counted | pass;
+    if (locks.staged >= 0)
+        for (int8_t i : locks.sequence)
+            pass &= ~bit(i);
     // The cards of a waste that only its stock fills serve as places only once they
     // could lie on a pile.
     uint64_t stacked = locks.stacked >= 0 ? locks.owns[locks.stacked] : 0;
@@ -316,7 +338,7 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
     uint64_t place_told = 0, leaves_told = 0;
     // The cards of the stock and waste that can come to be taken, and of its groups
     // those known to leave when that was found.
-    uint64_t reach = pass, gone = 0;
+    uint64_t reach = pass, gone = 0, go = 0;
     if (dealt) reach = (pass & ~dealt) | deal_reach(locks, in_waste, 0);
     for (;;) {
         // The card after one at home may follow it. After the last card of a
@@ -335,7 +357,7 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~own;
         }
         uint64_t was[] = {top, leaves, home, place};
-        uint64_t go = ready | lies | empty;
+        go = ready | lies | empty;
         if (locks.from_top_only)
             leaves |= (counted & ((top & go) | (face_up & (lies | empty)))) | (reach & go);
         else
@@ -372,8 +394,39 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
                  (reach & (locks.pass_untaken ? lies | empty : leaves));
         if ((away & ~home) == 0) return false;
         if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) {
-            // Nothing else changes: found again where more of the stock's groups could
-            // leave, the cards within reach may be more.
+            // Nothing else changes: the stock dealt once deals its next group on the
+            // cards of the waste still there, which it covers; those that left lie
+            // elsewhere. They all count as cards of the waste, places for others only
+            // once they could lie on a pile.
+            if (deals < locks.sequence.size() && locks.staged >= 0) {
+                int kept = 0;
+                for (int i = 0; i < waste_count; i++)
+                    if (!(leaves & bit(waste_cards[i]))) {
+                        top &= ~bit(waste_cards[i]);
+                        waste_cards[kept++] = waste_cards[i];
+                    }
+                waste_count = kept;
+                // A group whose top card has nowhere to go changes nothing: the next
+                // is dealt on it at once.
+                do
+                    for (int k = 0; k < locks.deal_turn && deals < locks.sequence.size(); k++) {
+                        int c = locks.sequence[deals++];
+                        waste_cards[waste_count++] = static_cast<int8_t>(c);
+                        stacked |= bit(c);
+                    }
+                while (deals < locks.sequence.size() && !(go & bit(waste_cards[waste_count - 1])));
+                for (int i = 0; i < waste_count; i++) {
+                    int c = waste_cards[i];
+                    locks.below[c] = static_cast<int8_t>(i > 0 ? waste_cards[i - 1] : -1);
+                    locks.above[c] =
+                        static_cast<int8_t>(i + 1 < waste_count ? waste_cards[i + 1] : -1);
+                }
+                counted |= stacked;
+                top |= bit(waste_cards[waste_count - 1]);
+                continue;
+            }
+            // Found again where more of the stock's groups could leave, the cards
+            // within reach may be more.
             if (!dealt || (leaves & dealt) == gone) return true;
             gone = leaves & dealt;
             uint64_t more = (pass & ~dealt) | deal_reach(locks, in_waste, gone);

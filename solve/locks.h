@@ -16,7 +16,10 @@
 // time to a waste that only its top card leaves, a card of the two comes within reach
 // only as the last of a group dealt or once the cards dealt on it have left; redealt,
 // the cards left come round in the same order, each a place sooner for every card
-// before it that has left.
+// before it that has left. Where it is never redealt, its groups come onto the waste
+// one after another: the test runs through the deals in order, a card of the stock
+// within reach only once dealt, and covering the cards of the waste still there until
+// it leaves.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +56,10 @@ struct LockRules {
     // is `stacked`), the cards dealt at a time, whether it may be dealt again.
     int deal_stock = -1, deal_waste = -1, deal_turn = 1;
     bool deal_again = false;
+    // A stock dealt once onto `stacked`: its cards come within reach group by group, in
+    // the order it deals them, each group on the cards of the waste left there. (Its
+    // groups are then found so, and `deal_stock` is -1.)
+    int staged = -1;
     // Scratch: the cards in the order the stock deals them, and per place the cards
     // from there on.
     std::vector<int8_t> sequence;

@@ -247,9 +247,12 @@ TEST_F(SolveTest, ACardOfAWasteDealtOnceIsAPlaceForAnotherOnlyOnceItCanLieOnTheP
         auto [piles, safe, locks] = lock_view(deal.table);
         ASSERT_TRUE(locks.applies);
         ASSERT_EQ(locks.stacked, 7);
+        // The stock's cards taken as within reach at any time: the other deal is lost
+        // too, for the order its stock deals in, which the test of a stock dealt card
+        // by card onto its waste sees (below).
+        locks.staged = -1;
         EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
-        // A search of every position finds the lock true. (The other deal may be lost
-        // too, for the order its stock deals in.)
+        // A search of every position finds the lock true.
         size_t positions = 0;
         if (c.locked) {
             EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
@@ -428,16 +431,59 @@ TEST_F(SolveTest, ACardOfAStockDealtThreeAtATimeComesToTheTopOfTheWasteOnlyByIts
                              home_to('s', c.spades), named(c.stock), named(c.waste)});
         auto [piles, safe, locks] = lock_view(deal.table);
         ASSERT_TRUE(locks.applies);
-        ASSERT_EQ(locks.deal_stock, 6);
+        // Never redealt, the stock's groups come onto the waste one after another.
+        ASSERT_EQ(std::string(c.name) == "threeonce" ? locks.staged : locks.deal_stock, 6);
         EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
         size_t positions = 0;
         EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
-        locks.deal_stock = -1;
+        locks.deal_stock = locks.staged = -1;
         EXPECT_FALSE(is_locked(locks, safe, piles));
     }
     // The search of every position agrees on the deals of a stock dealt three at a
     // time and never redealt (those of one redealt are in the shortcut tests above).
     expect_same_winnable_deals(game("threeonce"), true);
+}
+
+TEST_F(SolveTest, ACardOfAStockDealtOnceComesWithinReachOnlyOnDealtAndCoversTheWasteTillItLeaves) {
+    // Dealt once, card by card, the stock's cards come onto the waste in their order:
+    // none is within reach before it is dealt, and each covers the cards of the waste
+    // still there until it leaves. The lost layouts are lost for that order, which
+    // the looser test does not see (it takes every card of the stock as within reach
+    // at any time, covering nothing). The won ones need the cards that left the waste
+    // kept apart from those still there, neither covered by the cards dealt later nor
+    // standing between the cards below and above them (all three), and
+    // every deal tried whose top card could move, not only one that could go home (the
+    // first and the second).
+    struct Case {
+        int line;
+        std::vector<std::string> first, second, third, fourth;
+        int hearts, spades;
+        std::string stock, waste; // from the bottom; the stock deals from its top
+        bool locked;
+    } cases[] = {
+        {__LINE__, {"_Ts", "Jh"}, {"9s"}, {"7s"}, {}, 9, 3, "_8s _6s _Ks _Js _4s _Kh",
+         "5s Th Qs Qh", true},
+        {__LINE__, {}, {}, {}, {"9s"}, 7, 7, "_8s _8h _9h _Th _Qs _Jh", "Kh Qh Js Ts Ks", true},
+        {__LINE__, {}, {"8s", "_6h", "Js"}, {"7h"}, {"8h"}, 5, 7,
+         "_Ks _Kh _Qs _9s _Th _Qh _9h", "Ts Jh", false},
+        {__LINE__, {"Kh"}, {"9h", "_9s", "_Qh", "Ts"}, {"8s"}, {"Jh"}, 8, 7, "_Th _Ks _Qs _Js",
+         "", false},
+        {__LINE__, {}, {"Jh"}, {}, {"9s"}, 9, 8, "_Th _Qh _Kh _Qs _Js", "Ts Ks", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game("twovegas"), 1);
+        lay_out(deal.table, {c.first, c.second, c.third, c.fourth, home_to('h', c.hearts),
+                             home_to('s', c.spades), named(c.stock), named(c.waste)});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_EQ(locks.staged, 6);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        size_t positions = 0;
+        EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
+        locks.staged = -1;
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+    }
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
@@ -800,9 +846,10 @@ TEST_F(SolveTest, ALockedCardBelowTheTopOfABuiltRunNeitherGoesHomeNorUncoversThe
             auto [piles, safe, locks] = lock_view(deal.table);
             ASSERT_TRUE(locks.applies);
             ASSERT_TRUE(locks.from_top_only);
-            // Every card of the stock within reach, as a stock dealt a card at a time
-            // has them: the stock that deals three leaves the second layout lost.
-            locks.deal_stock = -1;
+            // Every card of the stock within reach at any time: with the order the
+            // stock deals in, never redealt or dealt three at a time, the second
+            // layout is lost.
+            locks.deal_stock = locks.staged = -1;
             EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
             // Treating every card that could leave as on top, the test misses the lock.
             locks.from_top_only = false;
