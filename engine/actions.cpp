@@ -6,7 +6,11 @@
 
 namespace qarn {
 
-bool turn_stock(Card* top, Pile* stock, Pile* table) {
+namespace {
+
+// What turn_stock does; with `accepted`, for a turn that the engine accepted from
+// this very position before, whose moves are not judged again.
+bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted) {
     const PileRule& rule = *stock->rule;
     int dealt = 0;
     while (dealt < rule.turn && !is_placeholder(top)) {
@@ -16,7 +20,9 @@ bool turn_stock(Card* top, Pile* stock, Pile* table) {
             found = true;
             if (pile_empty(stock)) return true;
             Card* below = top->prev;
-            if (!move_cards(p, top, stock, table)) {
+            if (accepted) {
+                move_cards_accepted(p, top, stock);
+            } else if (!move_cards(p, top, stock, table)) {
                 if (dealt > 0) undo();
                 clear_redo();
                 return false;
@@ -29,6 +35,16 @@ bool turn_stock(Card* top, Pile* stock, Pile* table) {
         if (!found) break;
     }
     return dealt >= 1;
+}
+
+} // namespace
+
+bool turn_stock(Card* top, Pile* stock, Pile* table) {
+    return deal_from_stock(top, stock, table, false);
+}
+
+void turn_stock_accepted(Card* top, Pile* stock, Pile* table) {
+    deal_from_stock(top, stock, table, true);
 }
 
 bool redeal_stock(Pile* stock, Pile* table) {

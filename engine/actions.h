@@ -15,6 +15,9 @@ constexpr const char* MSG_NO_MORE_REDEALS = "No more redeals";
 // until `turn` cards are dealt or the stock is empty; one undo step. A refused move
 // rolls the whole turn back. True when at least one card was dealt.
 bool turn_stock(Card* top, Pile* stock, Pile* table);
+// Does what turn_stock does for a turn it accepted from this very position before,
+// without judging its moves again (move_cards_accepted).
+void turn_stock_accepted(Card* top, Pile* stock, Pile* table);
 // Puts the first waste pile back into the stock, within the stock's `redeal` limit.
 bool redeal_stock(Pile* stock, Pile* table);
 // Turns a face-down top card face up (+5); false, with no message, otherwise.

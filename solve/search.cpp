@@ -195,17 +195,25 @@ void mark_node(Search& s, const Node& node) {
 }
 
 // Plays the stock steps and the action of a node from its parent's position; false
-// when the engine refuses one, or when the search may stop and must on the way.
+// when the search may stop and must on the way. Each was accepted from that very
+// position when the node was made, and is made again without the engine judging it;
+// with `played`, where they are written out, the engine judges each again, and a
+// refusal returns false.
 bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* played = nullptr) {
     mark_node(s, node);
+    auto play = [&s, played](const Action& a) {
+        if (!played) {
+            replay_action(a, s.piles, s.table);
+            return true;
+        }
+        played->push_back(a);
+        return apply_action(a, s.piles, s.table);
+    };
     for (uint16_t t = 0; t < node.turns; t++) {
         if (may_stop && must_stop(*s.stop)) return false;
-        Action step = stock_step(s);
-        if (!apply_action(step, s.piles, s.table)) return false;
-        if (played) played->push_back(step);
+        if (!play(stock_step(s))) return false;
     }
-    if (played) played->push_back(node.action);
-    return apply_action(node.action, s.piles, s.table);
+    return play(node.action);
 }
 
 // Takes back the action and the stock steps of a node; false when the search may
