@@ -9,13 +9,14 @@ namespace qarn {
 namespace {
 
 // What turn_stock does; with `accepted`, for a turn that the engine accepted from
-// this very position before, whose moves are not judged again.
-bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted) {
+// this very position before, whose moves are not judged again. With `only`, the one
+// pile of the stock's `to` kind, which is not looked for on the table.
+bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted, Pile* only = nullptr) {
     const PileRule& rule = *stock->rule;
     int dealt = 0;
     while (dealt < rule.turn && !is_placeholder(top)) {
         bool found = false;
-        for (Pile* p = table; p; p = p->next) {
+        for (Pile* p = only ? only : table; p; p = only ? nullptr : p->next) {
             if (pile_kind(p) != rule.to) continue;
             found = true;
             if (pile_empty(stock)) return true;
@@ -43,8 +44,8 @@ bool turn_stock(Card* top, Pile* stock, Pile* table) {
     return deal_from_stock(top, stock, table, false);
 }
 
-void turn_stock_accepted(Card* top, Pile* stock, Pile* table) {
-    deal_from_stock(top, stock, table, true);
+void turn_stock_accepted(Card* top, Pile* stock, Pile* table, Pile* only) {
+    deal_from_stock(top, stock, table, true, only);
 }
 
 bool redeal_stock(Pile* stock, Pile* table) {

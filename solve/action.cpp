@@ -78,13 +78,19 @@ bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* t
     return false;
 }
 
-void replay_action(const Action& action, const std::vector<Pile*>& piles, Pile* table) {
+void replay_action(const Action& action, const std::vector<Pile*>& piles, Pile* table,
+                   const std::vector<int>& dealt_to) {
     Pile* source = piles[action.source];
     switch (action.kind) {
     case ActionKind::move:
         move_cards_accepted(piles[action.dest], card_at_index(source, action.card), source);
         return;
-    case ActionKind::deal: turn_stock_accepted(last_card(source->cards), source, table); return;
+    case ActionKind::deal: {
+        int only = action.source < dealt_to.size() ? dealt_to[action.source] : -1;
+        turn_stock_accepted(last_card(source->cards), source, table,
+                            only >= 0 ? piles[only] : nullptr);
+        return;
+    }
     case ActionKind::redeal:
     case ActionKind::turn_up: apply_action(action, piles, table); return;
     }

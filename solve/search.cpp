@@ -203,7 +203,7 @@ bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* 
     mark_node(s, node);
     auto play = [&s, played](const Action& a) {
         if (!played) {
-            replay_action(a, s.piles, s.table);
+            replay_action(a, s.piles, s.table, s.dealt_to);
             return true;
         }
         played->push_back(a);

@@ -53,11 +53,25 @@ std::vector<Accepted> accepted_actions(Pile* table) {
     return out;
 }
 
-bool make(const Accepted& a, Pile* table, bool judged) {
+// The one pile of the kind a stock deals to, or null where the table has several.
+Pile* only_pile_dealt_to(Pile* table, const Pile* stock) {
+    Pile* only = nullptr;
+    for (Pile* p = table; p; p = p->next) {
+        if (pile_kind(p) != stock->rule->to) continue;
+        if (only) return nullptr;
+        only = p;
+    }
+    return only;
+}
+
+// Makes the action judged, or without judging it, where a turn of the stock is told
+// the one pile it deals to with `only`.
+bool make(const Accepted& a, Pile* table, bool judged, bool only = false) {
     if (!a.card) {
         Card* top = last_card(a.source->cards);
         if (judged) return turn_stock(top, a.source, table);
-        turn_stock_accepted(top, a.source, table);
+        turn_stock_accepted(top, a.source, table,
+                            only ? only_pile_dealt_to(table, a.source) : nullptr);
         return true;
     }
     if (judged) return move_cards(a.dest, a.card, a.source, table);
@@ -71,7 +85,7 @@ TEST_F(AcceptedTest, AnActionMadeAgainWithoutBeingJudgedChangesTheTableAsTheJudg
     // through free cells, onto foundations and empty piles.
     uint32_t state = 7;
     auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    int moves = 0, turns = 0, groups = 0;
+    int moves = 0, turns = 0, groups = 0, told = 0;
     for (const GameRule* game : list_games()) {
         for (uint16_t seed = 1; seed <= 2; seed++) {
             SCOPED_TRACE(game->name.value_or("?") + " seed " + std::to_string(seed));
@@ -87,13 +101,19 @@ TEST_F(AcceptedTest, AnActionMadeAgainWithoutBeingJudgedChangesTheTableAsTheJudg
                     int32_t judged_score = engine_state.score;
                     int judged_steps = test::undo_steps();
                     ASSERT_TRUE(undo());
-                    engine_state.score = score;
-                    make(a, deal.table, false);
-                    EXPECT_EQ(deal.text(), judged);
-                    EXPECT_EQ(engine_state.score, judged_score);
-                    EXPECT_EQ(test::undo_steps(), judged_steps);
-                    ASSERT_TRUE(undo());
-                    EXPECT_EQ(deal.text(), before);
+                    for (bool only : {false, true}) {
+                        if (only && (a.card || !only_pile_dealt_to(deal.table, a.source)))
+                            continue;
+                        SCOPED_TRACE(only ? "told its one pile" : "");
+                        engine_state.score = score;
+                        make(a, deal.table, false, only);
+                        EXPECT_EQ(deal.text(), judged);
+                        EXPECT_EQ(engine_state.score, judged_score);
+                        EXPECT_EQ(test::undo_steps(), judged_steps);
+                        ASSERT_TRUE(undo());
+                        EXPECT_EQ(deal.text(), before);
+                        told += only;
+                    }
                     engine_state.score = score;
                     moves += a.card != nullptr;
                     turns += a.card == nullptr;
@@ -108,6 +128,7 @@ TEST_F(AcceptedTest, AnActionMadeAgainWithoutBeingJudgedChangesTheTableAsTheJudg
     EXPECT_GT(moves, 1000);
     EXPECT_GT(turns, 100);
     EXPECT_GT(groups, 100);
+    EXPECT_GT(told, 100);
 }
 
 } // namespace
