@@ -82,12 +82,6 @@ bool takes_card(uint64_t takes, const MoveTable::Destination& to, const Card* to
     return takes >> c & 1;
 }
 
-bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
-    const PileRule& rule = move_rule(destination, source);
-    if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
-    return !refused_on_card(rule, top, card);
-}
-
 const MoveTable::Destination* destination(const MoveTable& table, uint32_t source, uint32_t pile) {
     for (const MoveTable::Destination& to : table.from[source])
         if (to.pile == pile) return &to;
@@ -560,6 +554,12 @@ void find_tops(const std::vector<Pile*>& piles, Tops& tops) {
     tops.resize(piles.size());
     for (size_t i = 0; i < piles.size(); i++)
         tops[i] = last_card(piles[i]->cards);
+}
+
+bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
+    const PileRule& rule = move_rule(destination, source);
+    if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
+    return !refused_on_card(rule, top, card);
 }
 
 bool may_take(const Pile* destination, const Card* card, const Pile* source) {

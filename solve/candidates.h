@@ -139,6 +139,8 @@ void find_tops(const std::vector<Pile*>& piles, Tops& tops);
 // A quick look at what move_cards judges first: the piles a destination takes
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);
+// The same, with the destination's top card given.
+bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source);
 
 // Where the face-up cards that may leave each pile lie: for a tableau every face-up
 // card, for another pile its top; found once for many calls of moves_onto while those

@@ -96,6 +96,10 @@ struct Search {
     // relaxed game found so far, shared by every order; else null.
     const HostRules* hosts = nullptr;
     HostMemo* host_memo = nullptr;
+    // The top cards of the position last expanded, once found: of the piles that the
+    // way to the next one changes (marked in the position key), found again.
+    Tops known_tops{};
+    bool tops_known = false;
 };
 
 bool is_stock_action(const Action& a) {
@@ -601,6 +605,15 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
 // stock, the waste's moves are tried at every step of a whole pass as well.
 Expand expand(Search& s) {
     uint32_t parent = s.at;
+    // The piles marked as changed since the last expansion are the only ones whose
+    // top card may differ: the actions tried from it were all taken back.
+    if (!s.tops_known || s.key.all_changed) {
+        find_tops(s.piles, s.known_tops);
+        s.tops_known = true;
+    } else {
+        for (uint32_t p = 0; p < s.piles.size(); p++)
+            if (s.key.changed[p]) s.known_tops[p] = last_card(s.piles[p]->cards);
+    }
     // The children differ from it in a pile or two; the pass of a cycling stock
     // changes nothing its hash looks at.
     hash_changed_piles(s.key);
@@ -609,7 +622,7 @@ Expand expand(Search& s) {
     static thread_local std::vector<Candidate> candidates;
     Tops& tops = s.tops;
     Candidate home;
-    bool forced = safe_home_move(s.safe, s.piles, home);
+    bool forced = safe_home_move(s.safe, s.piles, home, &s.known_tops);
     // A move may have taken the last place another card could go: a position that can
     // never be won is not expanded. Turning a card up takes no place, and neither does
     // dealing, but onto a waste that is a stack: there the dealt card covers the top.
@@ -627,7 +640,7 @@ Expand expand(Search& s) {
     if (forced) {
         candidates.assign(1, home);
     } else {
-        find_tops(s.piles, tops);
+        tops = s.known_tops;
         forced = candidate_actions(s.piles, s.moves, tops, candidates);
         if (from.dealt)
             std::erase_if(candidates, [&s](const Candidate& c) {
