@@ -11,7 +11,9 @@ namespace {
 // What turn_stock does; with `accepted`, for a turn that the engine accepted from
 // this very position before, whose moves are not judged again. With `only`, the one
 // pile of the stock's `to` kind, which is not looked for on the table.
-bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted, Pile* only = nullptr) {
+// `onto`, where it is given, is the top card of `only`.
+bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted, Pile* only = nullptr,
+                     Card* onto = nullptr) {
     const PileRule& rule = *stock->rule;
     int dealt = 0;
     while (dealt < rule.turn && !is_placeholder(top)) {
@@ -22,7 +24,8 @@ bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted, Pile* o
             if (pile_empty(stock)) return true;
             Card* below = top->prev;
             if (accepted) {
-                move_cards_accepted(p, top, stock);
+                move_cards_accepted(p, top, stock, onto);
+                onto = onto ? top : nullptr; // the top of `only` now
             } else if (!move_cards(p, top, stock, table)) {
                 if (dealt > 0) undo();
                 clear_redo();
@@ -44,8 +47,8 @@ bool turn_stock(Card* top, Pile* stock, Pile* table) {
     return deal_from_stock(top, stock, table, false);
 }
 
-void turn_stock_accepted(Card* top, Pile* stock, Pile* table, Pile* only) {
-    deal_from_stock(top, stock, table, true, only);
+void turn_stock_accepted(Card* top, Pile* stock, Pile* table, Pile* only, Card* onto) {
+    deal_from_stock(top, stock, table, true, only, onto);
 }
 
 bool redeal_stock(Pile* stock, Pile* table) {

@@ -172,8 +172,8 @@ bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     return true;
 }
 
-void move_cards_accepted(Pile* destination, Card* card, Pile* source) {
-    place_cards(last_card(destination->cards), card, move_rule(destination, source),
+void move_cards_accepted(Pile* destination, Card* card, Pile* source, Card* top) {
+    place_cards(top ? top : last_card(destination->cards), card, move_rule(destination, source),
                 *source->rule);
 }
 

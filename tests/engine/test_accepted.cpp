@@ -64,18 +64,20 @@ Pile* only_pile_dealt_to(Pile* table, const Pile* stock) {
     return only;
 }
 
-// Makes the action judged, or without judging it, where a turn of the stock is told
-// the one pile it deals to with `only`.
-bool make(const Accepted& a, Pile* table, bool judged, bool only = false) {
+// Makes the action judged, or without judging it, where with `told` a move is told
+// its destination's top card, and a turn of the stock the one pile it deals to, and
+// with `top` that pile's top card as well.
+bool make(const Accepted& a, Pile* table, bool judged, bool told = false, bool top = false) {
     if (!a.card) {
-        Card* top = last_card(a.source->cards);
-        if (judged) return turn_stock(top, a.source, table);
-        turn_stock_accepted(top, a.source, table,
-                            only ? only_pile_dealt_to(table, a.source) : nullptr);
+        Card* card = last_card(a.source->cards);
+        if (judged) return turn_stock(card, a.source, table);
+        Pile* only = told ? only_pile_dealt_to(table, a.source) : nullptr;
+        turn_stock_accepted(card, a.source, table, only,
+                            only && top ? last_card(only->cards) : nullptr);
         return true;
     }
     if (judged) return move_cards(a.dest, a.card, a.source, table);
-    move_cards_accepted(a.dest, a.card, a.source);
+    move_cards_accepted(a.dest, a.card, a.source, told ? last_card(a.dest->cards) : nullptr);
     return true;
 }
 
@@ -85,7 +87,7 @@ TEST_F(AcceptedTest, AnActionMadeAgainWithoutBeingJudgedChangesTheTableAsTheJudg
     // through free cells, onto foundations and empty piles.
     uint32_t state = 7;
     auto next_random = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    int moves = 0, turns = 0, groups = 0, told = 0;
+    int moves = 0, turns = 0, groups = 0, told_turns = 0;
     for (const GameRule* game : list_games()) {
         for (uint16_t seed = 1; seed <= 2; seed++) {
             SCOPED_TRACE(game->name.value_or("?") + " seed " + std::to_string(seed));
@@ -101,18 +103,20 @@ TEST_F(AcceptedTest, AnActionMadeAgainWithoutBeingJudgedChangesTheTableAsTheJudg
                     int32_t judged_score = engine_state.score;
                     int judged_steps = test::undo_steps();
                     ASSERT_TRUE(undo());
-                    for (bool only : {false, true}) {
-                        if (only && (a.card || !only_pile_dealt_to(deal.table, a.source)))
+                    for (int told = 0; told < 3; told++) {
+                        // Told the one pile a stock deals to, or its top card as well.
+                        if (told && !a.card && !only_pile_dealt_to(deal.table, a.source))
                             continue;
-                        SCOPED_TRACE(only ? "told its one pile" : "");
+                        if (told == 2 && a.card) continue;
+                        SCOPED_TRACE("told " + std::to_string(told));
                         engine_state.score = score;
-                        make(a, deal.table, false, only);
+                        make(a, deal.table, false, told > 0, told == 2);
                         EXPECT_EQ(deal.text(), judged);
                         EXPECT_EQ(engine_state.score, judged_score);
                         EXPECT_EQ(test::undo_steps(), judged_steps);
                         ASSERT_TRUE(undo());
                         EXPECT_EQ(deal.text(), before);
-                        told += only;
+                        told_turns += told == 2;
                     }
                     engine_state.score = score;
                     moves += a.card != nullptr;
@@ -128,7 +132,7 @@ TEST_F(AcceptedTest, AnActionMadeAgainWithoutBeingJudgedChangesTheTableAsTheJudg
     EXPECT_GT(moves, 1000);
     EXPECT_GT(turns, 100);
     EXPECT_GT(groups, 100);
-    EXPECT_GT(told, 100);
+    EXPECT_GT(told_turns, 100);
 }
 
 } // namespace
