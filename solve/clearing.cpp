@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include "solve/dominance.h"
-
 namespace qarn {
 
 namespace {
@@ -15,8 +13,7 @@ constexpr uint64_t bit(int n) {
     return uint64_t{1} << n;
 }
 
-// The cards each card of a deck takes by `takes`, added to `out`, or the cards that
-// may lie on each card by it, the other way round.
+// Adds to `out`, per card of a deck, the cards that `takes` lets lie on it.
 void add_takes(const Takes& takes, std::array<uint64_t, 52>& out) {
     for (int t = 0; t < 52; t++)
         out[t] |= takes[t];
