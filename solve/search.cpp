@@ -10,6 +10,7 @@
 #include "engine/history.h"
 #include "engine/moves.h"
 #include "solve/candidates.h"
+#include "solve/clearing.h"
 #include "solve/dominance.h"
 #include "solve/evaluate.h"
 #include "solve/frontier.h"
@@ -96,6 +97,9 @@ struct Search {
     // relaxed game found so far, shared by every order; else null.
     const HostRules* hosts = nullptr;
     HostMemo* host_memo = nullptr;
+    // Where a game is won only with every tableau pile empty (clearing.h): its rules;
+    // else null.
+    const ClearRules* clears = nullptr;
     // The top cards of the table, per pile where `fresh` says it is known: the actions
     // played on the way from one expansion to the next keep them where they can.
     Tops known_tops{};
@@ -679,6 +683,11 @@ Expand expand(Search& s) {
     if (s.hosts && parent != 0 && last == ActionKind::move &&
         hosts_locked(*s.hosts, s.piles, HOST_POSITIONS_ON_THE_WAY, s.host_memo))
         return Expand::done;
+    // Or a move or a deal may have left no tableau pile that can ever be emptied: each
+    // covers a card.
+    if (s.clears && parent != 0 && (last == ActionKind::move || last == ActionKind::deal) &&
+        never_clears(*s.clears, s.piles, s.known_tops))
+        return Expand::done;
     if (forced) {
         candidates.assign(1, home);
     } else {
@@ -1123,8 +1132,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const auto& [source, entry] : moves.into[key.late_stock])
             for (uint64_t cards : *moves.from[source][entry].takes)
                 if (cards) keep_order(key);
-    // A deal whose cards lie so that some can never go home, or whose built cards can
-    // never all find hosts, is decided at once. The relaxed game of hosts is searched
+    // A deal whose cards lie so that some can never go home, whose built cards can
+    // never all find hosts, or none of whose tableau piles can ever be emptied where
+    // all must be, is decided at once. The relaxed game of hosts is searched
     // for a while only: where it can be won, it mostly is within a few hundred of
     // its positions.
     find_dead_cards(safe, piles);
@@ -1132,7 +1142,10 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     HostRules hosts = make_host_rules(piles, safe);
     HostMemo host_memo;
     host_memo.most = HOST_MEMO_POSITIONS;
-    if (is_locked(locks, safe, piles) ||
+    ClearRules clears = make_clear_rules(piles, moves);
+    Tops tops;
+    find_tops(piles, tops);
+    if (never_clears(clears, piles, tops) || is_locked(locks, safe, piles) ||
         hosts_locked(hosts, piles, HOST_POSITIONS, &host_memo)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
@@ -1223,6 +1236,7 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  false};
         s.deals_commute = commute;
         s.dealt_to = dealt_to;
+        if (clears.applies) s.clears = &clears;
         s.known_tops.resize(piles.size());
         s.fresh.assign(piles.size(), 0);
         if (hosts.applies) {
