@@ -73,6 +73,21 @@ bool hosts_suffice(const HostRules& h, const Layout& l) {
     return true;
 }
 
+// True when some card of rank `r` on the tableau is uncovered, as a base's top or a
+// run card, by the counts alone: each run card covers one card of its host rank, so
+// where as many run cards lie on that rank as there are such cards, every one of them
+// is covered.
+bool rank_uncovered(const HostRules& h, const Layout& l, int r) {
+    uint64_t runs = h.cards & ~l.based & ~l.home;
+    int hosts = l.tops[r], guests = 0;
+    for (uint64_t m = runs; m; m &= m - 1) {
+        int q = h.rank[std::countr_zero(m)];
+        hosts += q == r;
+        guests += h.host[q] == r;
+    }
+    return guests < hosts;
+}
+
 // The cards at home that are dead: every card that may lie on one is at home and
 // dead, and so are the cards below it at home. A dead card never helps away from
 // home again.
@@ -129,10 +144,14 @@ void successors(const HostRules& h, const HostKey& k, std::vector<HostKey>& out)
         }
         add(next);
     }
-    // A base's top card to a run.
+    // A base's top card to a run, once nothing lies on it: cards move one at a time,
+    // so a run card on it must first find another card of its host rank uncovered.
+    // (Going home, it leaves its rank one card short, which the hosts then must
+    // suffice for: that tells the same.)
     for (size_t p = 0; p < h.dealt.size(); p++) {
         int b = base_of(k, p);
         if (b == 0 || h.host[h.rank[h.dealt[p][b - 1]]] < 0) continue;
+        if (!rank_uncovered(h, l, h.rank[h.dealt[p][b - 1]])) continue;
         HostKey next = k;
         set_base(next, p, b - 1);
         strip(h, next, p);

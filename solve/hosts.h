@@ -7,7 +7,9 @@
 // another. A relaxed game keeps only the bases and what is at home, and lets the run
 // cards lie on any hosts at all, as long as there are enough of each rank: a base's
 // top card may leave it (for home or for a run), and a run card may go home or come
-// back, whenever the hosts still suffice. If even that game cannot be won, the real
+// back, whenever the hosts still suffice. As cards move one at a time, a card leaves
+// only uncovered, and where as many run cards lie on a rank as there are cards of
+// it, every card of that rank is covered. If even that game cannot be won, the real
 // one cannot either.
 #pragma once
 

@@ -461,6 +461,27 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
     EXPECT_FALSE(make_host_rules(piles, make_safe_home(piles)).applies);
 }
 
+TEST_F(SolveTest, TheRelaxedGameOfHostsMovesABaseCardOnlyOnceNothingLiesOnIt) {
+    // Cards move one at a time: a card of a base with a run card on it leaves only
+    // once that card has gone to another card of its host rank, so where as many run
+    // cards lie on that rank as there are cards of it to lie on, every one of them is
+    // covered and none leaves its base. Counted so, the relaxed game calls each of
+    // these deals lost at the deal, which the lock test lets pass and a search of
+    // every position finds lost.
+    const GameRule& rules = game("hostbakers");
+    for (uint16_t seed : {5, 38, 69, 103}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+        EXPECT_TRUE(hosts_locked(hosts, piles, 50000));
+        size_t positions = 0;
+        EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+    }
+}
+
 // Every position reachable from the table, each met once, with `visit` called on each
 // as the table lies in it; per position (in the order met) whether some line from it
 // wins.
