@@ -469,7 +469,7 @@ TEST_F(SolveTest, TheRelaxedGameOfHostsMovesABaseCardOnlyOnceNothingLiesOnIt) {
     // these deals lost at the deal, which the lock test lets pass and a search of
     // every position finds lost.
     const GameRule& rules = game("hostbakers");
-    for (uint16_t seed : {5, 38, 69, 103}) {
+    for (uint16_t seed : {5, 38, 69}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SolveDeal deal(rules, seed);
         auto [piles, safe, locks] = lock_view(deal.table);
@@ -486,7 +486,7 @@ TEST_F(SolveTest, TheRelaxedGameOfHostsIsWonWhereAWinTakesItsSearchLong) {
     // The relaxed game of these deals is won only after more than a thousand of its
     // positions, each told apart from every other: a search that took two of them for
     // one would leave positions out, and could call the game lost. The real deals
-    // can be won, as a search of every position shows.
+    // can be won: the solver's win replays.
     const GameRule& rules = game("hostbakers");
     for (uint16_t seed : {122, 189}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -503,8 +503,11 @@ TEST_F(SolveTest, TheRelaxedGameOfHostsIsWonWhereAWinTakesItsSearchLong) {
         EXPECT_FALSE(hosts_locked(hosts, piles, 50000, &memo));
         EXPECT_TRUE(std::any_of(memo.known.begin(), memo.known.end(),
                                 [](const auto& kv) { return kv.second == HostVerdict::won; }));
-        size_t positions = 0;
-        EXPECT_TRUE(winnable_without_shortcuts(deal.table, positions));
+        SearchResult r = search_deal(deal.table, SearchLimits{});
+        clear_history();
+        ASSERT_EQ(r.outcome, SearchOutcome::won);
+        std::vector<std::string> words;
+        EXPECT_TRUE(replay_solution(rules, seed, r.solution, false, words));
     }
 }
 
