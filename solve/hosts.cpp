@@ -1,11 +1,7 @@
 #include "solve/hosts.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
-#include <new>
 
 #include "engine/moves.h"
 #include "solve/candidates.h"
@@ -315,38 +311,10 @@ size_t slots_for(size_t most) {
     return std::bit_ceil(most + most / 3 + 4);
 }
 
-// Room for `n` keys, all empty; where it is large, in pages of 2 MB where the system
-// has them, as the keys are looked up all over it.
-struct Slots {
-    HostKey* keys = nullptr;
-    size_t size = 0;
-    explicit Slots(size_t n) : size(n) {
-        size_t bytes = n * sizeof(HostKey);
-        constexpr size_t HUGE_PAGE = size_t{2} << 20;
-        if (bytes >= HUGE_PAGE) {
-            keys = static_cast<HostKey*>(std::aligned_alloc(HUGE_PAGE, bytes));
-#ifdef MADV_HUGEPAGE
-            if (keys) madvise(keys, bytes, MADV_HUGEPAGE);
-#endif
-        } else {
-            keys = static_cast<HostKey*>(std::malloc(bytes));
-        }
-        if (!keys) throw std::bad_alloc();
-        std::fill(keys, keys + n, HostKey{0, NO_KEY});
-    }
-    ~Slots() { std::free(keys); }
-    Slots(const Slots&) = delete;
-    Slots& operator=(const Slots&) = delete;
-    void swap(Slots& o) noexcept {
-        std::swap(keys, o.keys);
-        std::swap(size, o.size);
-    }
-};
-
 struct Seen {
-    Slots slots;
+    std::vector<HostKey> slots;
     size_t count = 0;
-    explicit Seen(size_t most) : slots(std::min<size_t>(slots_for(most), 1024)) {}
+    explicit Seen(size_t most) : slots(std::min<size_t>(slots_for(most), 1024), {0, NO_KEY}) {}
     // The key's first slot, from bits that depend on all of it.
     static size_t first_slot(const HostKey& k, size_t mask) {
         uint64_t x = k.bases ^ (uint64_t{k.home} << 40 | k.home) * 0x9e3779b97f4a7c15ULL;
@@ -354,38 +322,37 @@ struct Seen {
         return static_cast<size_t>(x ^ (x >> 29)) & mask;
     }
     void prefetch(const HostKey& k) const {
-        __builtin_prefetch(&slots.keys[first_slot(k, slots.size - 1)]);
+        __builtin_prefetch(&slots[first_slot(k, slots.size() - 1)]);
     }
     // False where the key was there already.
     bool insert(const HostKey& k) {
-        if ((count + 1) * 4 > slots.size * 3) grow();
-        size_t mask = slots.size - 1;
+        if ((count + 1) * 4 > slots.size() * 3) grow();
+        size_t mask = slots.size() - 1;
         for (size_t i = first_slot(k, mask);; i = (i + 1) & mask) {
-            if (slots.keys[i].home == NO_KEY) {
-                slots.keys[i] = k;
+            if (slots[i].home == NO_KEY) {
+                slots[i] = k;
                 count++;
                 return true;
             }
-            if (slots.keys[i] == k) return false;
+            if (slots[i] == k) return false;
         }
     }
     void grow() {
-        Slots old(slots.size * 2);
+        std::vector<HostKey> old(slots.size() * 2, {0, NO_KEY});
         old.swap(slots);
-        size_t mask = slots.size - 1;
-        for (size_t j = 0; j < old.size; j++) {
-            const HostKey& k = old.keys[j];
+        size_t mask = slots.size() - 1;
+        for (const HostKey& k : old) {
             if (k.home == NO_KEY) continue;
             size_t i = first_slot(k, mask);
-            while (slots.keys[i].home != NO_KEY)
+            while (slots[i].home != NO_KEY)
                 i = (i + 1) & mask;
-            slots.keys[i] = k;
+            slots[i] = k;
         }
     }
     // Calls `each` on the keys until it returns false.
     template <typename Each> void for_each(Each each) const {
-        for (size_t j = 0; j < slots.size; j++)
-            if (slots.keys[j].home != NO_KEY && !each(slots.keys[j])) return;
+        for (const HostKey& k : slots)
+            if (k.home != NO_KEY && !each(k)) return;
     }
 };
 
