@@ -581,6 +581,77 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
     EXPECT_FALSE(make_host_rules(piles, make_safe_home(piles)).applies);
 }
 
+TEST_F(SolveTest, TheRelaxedGameOfHostsMovesABaseCardOnlyOnceNothingLiesOnIt) {
+    // Cards move one at a time: a card of a base with a run card on it leaves only
+    // once that card has gone to another card of its host rank, so where as many run
+    // cards lie on that rank as there are cards of it to lie on, every one of them is
+    // covered and none leaves its base. Counted so, the relaxed game calls each of
+    // these deals lost at the deal, which the lock test lets pass and a search of
+    // every position finds lost.
+    const GameRule& rules = game("hostbakers");
+    for (uint16_t seed : {5, 38, 69}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+        EXPECT_TRUE(hosts_locked(hosts, piles, 50000));
+        size_t positions = 0;
+        EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+    }
+}
+
+TEST_F(SolveTest, TheRelaxedGameOfHostsIsWonWhereAWinTakesItsSearchLong) {
+    // The relaxed game of these deals is won only after more than a thousand of its
+    // positions, each told apart from every other: a search that took two of them for
+    // one would leave positions out, and could call the game lost. The real deals
+    // can be won: the solver's win replays.
+    const GameRule& rules = game("hostbakers");
+    for (uint16_t seed : {122, 189}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        HostMemo memo;
+        memo.most = 100000;
+        EXPECT_FALSE(hosts_locked(hosts, piles, 1000, &memo));
+        for (const auto& [key, verdict] : memo.known)
+            EXPECT_EQ(verdict, HostVerdict::open);
+        memo.known.clear();
+        EXPECT_FALSE(hosts_locked(hosts, piles, 50000, &memo));
+        EXPECT_TRUE(std::any_of(memo.known.begin(), memo.known.end(),
+                                [](const auto& kv) { return kv.second == HostVerdict::won; }));
+        SearchResult r = search_deal(deal.table, SearchLimits{});
+        clear_history();
+        ASSERT_EQ(r.outcome, SearchOutcome::won);
+        std::vector<std::string> words;
+        EXPECT_TRUE(replay_solution(rules, seed, r.solution, false, words));
+    }
+}
+
+TEST_F(SolveTest, TheRelaxedGameOfHostsClaimsNothingWhereItStopsEarly) {
+    // The relaxed game of this deal is lost, but only a search of several hundred of
+    // its positions tells so: one that may examine fewer, or must stop on the way,
+    // claims nothing, and keeps no position as lost.
+    const GameRule& rules = game("hostbakers");
+    SolveDeal deal(rules, 87);
+    auto [piles, safe, locks] = lock_view(deal.table);
+    HostRules hosts = make_host_rules(piles, safe);
+    ASSERT_TRUE(hosts.applies);
+    ASSERT_FALSE(is_locked(locks, safe, piles));
+    EXPECT_FALSE(hosts_locked(hosts, piles, 500));
+    HostMemo memo;
+    memo.most = 100000;
+    SearchStop stop;
+    stop.stopped = true;
+    EXPECT_FALSE(hosts_locked(hosts, piles, 50000, &memo, &stop));
+    for (const auto& [key, verdict] : memo.known)
+        EXPECT_NE(verdict, HostVerdict::lost);
+    EXPECT_TRUE(hosts_locked(hosts, piles, 50000));
+}
+
 // Every position reachable from the table, each met once, with `visit` called on each
 // as the table lies in it; per position (in the order met) whether some line from it
 // wins.
