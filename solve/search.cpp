@@ -217,9 +217,7 @@ bool replay_keeping_tops(Search& s, const Action& a) {
     };
     Pile* source = s.piles[a.source];
     if (a.kind == ActionKind::move) {
-        Card* card = source->cards->next;
-        for (uint32_t i = 0; card && i < a.card; i++)
-            card = card->next;
+        Card* card = card_at_index(source, a.card);
         Card* moved_top = known(a.source);
         Card* below = card->prev;
         move_cards_accepted(s.piles[a.dest], card, source, known(a.dest));
