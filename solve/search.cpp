@@ -899,11 +899,20 @@ constexpr auto ATTEMPTS_GROUPS = [] {
 // (Spider seeds 1-40 within 600,000 positions: the second 15 won, the last order 16 of
 // them with one more, this one 11 with four that neither wins). Spider seeds 1-100 at
 // 5 s, side by side: 49 won against 38.
+// With two decks a focused search in the last order's weights that tries moves sharing
+// no pile in one order only comes first: searched alone, it wins other deals than the
+// rest (Spider seeds 1-100 within 2 million positions each: 45 won, and 78 with five
+// other orders, against 68 with those alone). The first order before, which weighs
+// runs of one suit no more than other built cards, is left out: alone it won 4 of
+// those seeds within 400,000 positions. Each focused search stops at 400,000
+// positions, so that all three and the plain orders come within 5 s. Spider seeds 1-100 at 5 s:
+// 60 won against 52; seeds 101-200, side by side: 73 against 62; Spider of two suits
+// 99 against 97 on both.
 constexpr Weights UNCOVERING{100, 40, 60, 20, 30, 30, 60, 5, 20};
 constexpr Attempt ATTEMPTS_RUNS[] = {
-    {THIRD, 100000, Waits::never, Focus::no_idle},
-    {FIRST, 600000, Waits::never, Focus::no_idle},
-    {UNCOVERING, 600000, Waits::never, Focus::no_idle},
+    {LAST, 400000, Waits::never, Focus::no_idle_ordered},
+    {UNCOVERING, 400000, Waits::never, Focus::no_idle},
+    {FIRST, 400000, Waits::never, Focus::no_idle},
     {BUILT, 6000, Waits::never},
     {THIRD, 10000, Waits::never},
     {SECOND, 30000, Waits::never},
