@@ -6,17 +6,27 @@
 
 namespace qarn {
 
-bool turn_stock(Card* top, Pile* stock, Pile* table) {
+namespace {
+
+// What turn_stock does; with `accepted`, for a turn that the engine accepted from
+// this very position before, whose moves are not judged again. With `only`, the one
+// pile of the stock's `to` kind, which is not looked for on the table.
+// `onto`, where it is given, is the top card of `only`.
+bool deal_from_stock(Card* top, Pile* stock, Pile* table, bool accepted, Pile* only = nullptr,
+                     Card* onto = nullptr) {
     const PileRule& rule = *stock->rule;
     int dealt = 0;
     while (dealt < rule.turn && !is_placeholder(top)) {
         bool found = false;
-        for (Pile* p = table; p; p = p->next) {
+        for (Pile* p = only ? only : table; p; p = only ? nullptr : p->next) {
             if (pile_kind(p) != rule.to) continue;
             found = true;
             if (pile_empty(stock)) return true;
             Card* below = top->prev;
-            if (!move_cards(p, top, stock, table)) {
+            if (accepted) {
+                move_cards_accepted(p, top, stock, onto);
+                onto = onto ? top : nullptr; // the top of `only` now
+            } else if (!move_cards(p, top, stock, table)) {
                 if (dealt > 0) undo();
                 clear_redo();
                 return false;
@@ -29,6 +39,16 @@ bool turn_stock(Card* top, Pile* stock, Pile* table) {
         if (!found) break;
     }
     return dealt >= 1;
+}
+
+} // namespace
+
+bool turn_stock(Card* top, Pile* stock, Pile* table) {
+    return deal_from_stock(top, stock, table, false);
+}
+
+void turn_stock_accepted(Card* top, Pile* stock, Pile* table, Pile* only, Card* onto) {
+    deal_from_stock(top, stock, table, true, only, onto);
 }
 
 bool redeal_stock(Pile* stock, Pile* table) {

@@ -15,6 +15,12 @@ constexpr const char* MSG_NO_MORE_REDEALS = "No more redeals";
 // until `turn` cards are dealt or the stock is empty; one undo step. A refused move
 // rolls the whole turn back. True when at least one card was dealt.
 bool turn_stock(Card* top, Pile* stock, Pile* table);
+// Does what turn_stock does for a turn it accepted from this very position before,
+// without judging its moves again (move_cards_accepted). With `only`, the table's
+// one pile of the kind the stock deals to, which is then not looked for; with `onto`
+// as well, the top card of that pile (its placeholder when it is empty).
+void turn_stock_accepted(Card* top, Pile* stock, Pile* table, Pile* only = nullptr,
+                         Card* onto = nullptr);
 // Puts the first waste pile back into the stock, within the stock's `redeal` limit.
 bool redeal_stock(Pile* stock, Pile* table);
 // Turns a face-down top card face up (+5); false, with no message, otherwise.

@@ -96,6 +96,19 @@ int move_score(const PileRule& onto, const PileRule& off) {
     return change;
 }
 
+// Puts card and the cards above it onto `top`, the top card of a pile with rule
+// `onto`, off a pile with rule `off`: records the move and changes the score.
+void place_cards(Card* top, Card* card, const PileRule& onto, const PileRule& off) {
+    HistoryEntry& entry = new_history_entry();
+    entry.card = card;
+    entry.prev = card->prev;
+    entry.face_up = card->face_up;
+    cut_before(card);
+    top->next = card;
+    card->prev = top;
+    engine_state.score += move_score(onto, off);
+}
+
 } // namespace
 
 const PileRule& move_rule(const Pile* destination, const Pile* source) {
@@ -155,16 +168,13 @@ bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table) {
     Card* top = last_card(destination->cards);
     if (const char* refusal = refused_on_card(*rule, top, card)) return refuse(refusal);
 
-    HistoryEntry& entry = new_history_entry();
-    entry.card = card;
-    entry.prev = card->prev;
-    entry.face_up = card->face_up;
-    cut_before(card);
-    top->next = card;
-    card->prev = top;
-
-    engine_state.score += move_score(*rule, *source->rule);
+    place_cards(top, card, *rule, *source->rule);
     return true;
+}
+
+void move_cards_accepted(Pile* destination, Card* card, Pile* source, Card* top) {
+    place_cards(top ? top : last_card(destination->cards), card, move_rule(destination, source),
+                *source->rule);
 }
 
 } // namespace qarn

@@ -46,5 +46,10 @@ const char* refused_on_card(const PileRule& rule, const Card* top, const Card* c
 // Moves card and every card above it from source onto destination when the
 // destination's rules allow it; records the move and changes the score.
 bool move_cards(Pile* destination, Card* card, Pile* source, Pile* table);
+// Does what move_cards does once it accepts the move, without judging it again: for
+// a move that move_cards accepted from this very position before, as a search does
+// when it plays its way back to a position it has met. With `top`, the destination's
+// top card (its placeholder when it is empty), which is then not looked for.
+void move_cards_accepted(Pile* destination, Card* card, Pile* source, Card* top = nullptr);
 
 } // namespace qarn

@@ -56,7 +56,6 @@ bool changes_two_piles(const Action& action, const std::vector<int>& dealt_to, u
 bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* table) {
     if (action.source >= piles.size()) return false;
     Pile* source = piles[action.source];
-    Card* top = last_card(source->cards);
     switch (action.kind) {
     case ActionKind::move: {
         if (action.dest >= piles.size()) return false;
@@ -64,17 +63,37 @@ bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* t
         if (!card || !card->face_up || pile_kind(source) == PileKind::stock) return false;
         return move_cards(piles[action.dest], card, source, table);
     }
-    case ActionKind::deal:
+    case ActionKind::deal: {
+        Card* top = last_card(source->cards);
         if (pile_kind(source) != PileKind::stock || top == source->cards) return false;
         return turn_stock(top, source, table);
+    }
     case ActionKind::redeal:
-        if (pile_kind(source) != PileKind::stock || top != source->cards) return false;
+        if (pile_kind(source) != PileKind::stock || !pile_empty(source)) return false;
         return redeal_stock(source, table);
     case ActionKind::turn_up:
         if (pile_kind(source) == PileKind::stock) return false;
-        return turn_up(top);
+        return turn_up(last_card(source->cards));
     }
     return false;
+}
+
+void replay_action(const Action& action, const std::vector<Pile*>& piles, Pile* table,
+                   const std::vector<int>& dealt_to) {
+    Pile* source = piles[action.source];
+    switch (action.kind) {
+    case ActionKind::move:
+        move_cards_accepted(piles[action.dest], card_at_index(source, action.card), source);
+        return;
+    case ActionKind::deal: {
+        int only = action.source < dealt_to.size() ? dealt_to[action.source] : -1;
+        turn_stock_accepted(last_card(source->cards), source, table,
+                            only >= 0 ? piles[only] : nullptr);
+        return;
+    }
+    case ActionKind::redeal:
+    case ActionKind::turn_up: apply_action(action, piles, table); return;
+    }
 }
 
 std::string card_name(const Card* card, bool utf8) {

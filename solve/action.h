@@ -42,6 +42,11 @@ bool changes_two_piles(const Action& action, const std::vector<int>& dealt_to, u
 // Performs the action through the engine's own functions; false when the engine
 // refuses it (nothing changed then) or the action names no such pile or card.
 bool apply_action(const Action& action, const std::vector<Pile*>& piles, Pile* table);
+// Performs an action that apply_action accepted from this very position before,
+// without the engine judging it again: the same change, recorded alike. `dealt_to`
+// (from single_deal_piles, or empty) spares a deal the search for its one pile.
+void replay_action(const Action& action, const std::vector<Pile*>& piles, Pile* table,
+                   const std::vector<int>& dealt_to);
 
 // The action in words a player can follow at the table, for the table as it is
 // before the action: "7♥ from tableau 3 to tableau 5", "deal from the stock". Suit

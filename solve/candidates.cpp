@@ -62,12 +62,16 @@ namespace {
 // Marks a top card that the table does not know: refused_on_card is asked then.
 constexpr uint64_t ASK = uint64_t{1} << 63;
 
-// The cards the destination takes on this top card, one bit per card of a deck.
-uint64_t takes_on(const MoveTable::Destination& to, const Card* top) {
-    if (is_placeholder(top)) return (*to.takes)[52];
+// The cards a rule whose table is `takes` lets go on this top card, one bit per card
+// of a deck.
+uint64_t takes_on(const Takes& takes, const Card* top) {
+    if (is_placeholder(top)) return takes[52];
     if (!top->face_up) return 0;
     int t = deck_index(top);
-    return t < 0 ? ASK : (*to.takes)[t];
+    return t < 0 ? ASK : takes[t];
+}
+uint64_t takes_on(const MoveTable::Destination& to, const Card* top) {
+    return takes_on(*to.takes, top);
 }
 
 // refused_on_card's answer read from what takes_on found for the top card.
@@ -76,12 +80,6 @@ bool takes_card(uint64_t takes, const MoveTable::Destination& to, const Card* to
     int c = deck_index(card);
     if (c < 0 || takes == ASK) return !refused_on_card(*to.rule, top, card);
     return takes >> c & 1;
-}
-
-bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
-    const PileRule& rule = move_rule(destination, source);
-    if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
-    return !refused_on_card(rule, top, card);
 }
 
 const MoveTable::Destination* destination(const MoveTable& table, uint32_t source, uint32_t pile) {
@@ -98,24 +96,47 @@ std::span<const MoveTable::Destination> destinations_to(const MoveTable& table, 
     return to ? std::span(to, 1) : std::span<const MoveTable::Destination>{};
 }
 
-// What takes_on found for each destination pile, with the table it read, while the
-// top cards stay as they are: most sources share their destinations' tables.
-using TakesSeen = std::vector<std::pair<const Takes*, uint64_t>>;
+// What takes_on found for each slot of the move table (a destination pile and the
+// table it reads), while the top cards stay as they are: most sources share their
+// destinations' tables. With `all`, every slot is found, and per kind of source the
+// cards that some slot of its kind takes.
+struct TakesSeen {
+    std::vector<uint64_t> takes;
+    std::vector<char> found;
+    bool all = false;
+    std::vector<uint64_t> kind_takes;
+};
 
-// An empty TakesSeen for n piles, for one call that finds moves.
-TakesSeen& takes_seen_afresh(size_t n) {
+// An empty TakesSeen for the table, for one call that finds moves.
+TakesSeen& takes_seen_afresh(const MoveTable& table) {
     static thread_local TakesSeen seen;
-    seen.assign(n, {nullptr, 0});
+    seen.takes.resize(table.slots.size());
+    seen.found.assign(table.slots.size(), 0);
+    seen.all = false;
     return seen;
 }
 
 uint64_t takes_on_seen(const MoveTable::Destination& to, const Tops& tops, TakesSeen& seen) {
-    auto& [table, takes] = seen[to.pile];
-    if (table != to.takes) {
-        table = to.takes;
-        takes = takes_on(to, tops[to.pile]);
+    if (!seen.all && !seen.found[to.slot]) {
+        seen.found[to.slot] = 1;
+        seen.takes[to.slot] = takes_on(to, tops[to.pile]);
     }
-    return takes;
+    return seen.takes[to.slot];
+}
+
+// A TakesSeen with every slot found, for a call that finds the moves of every pile.
+TakesSeen& takes_seen_all(const MoveTable& table, const Tops& tops) {
+    static thread_local TakesSeen seen;
+    size_t n = table.slots.size();
+    seen.takes.resize(n);
+    seen.all = true;
+    for (size_t k = 0; k < n; k++)
+        seen.takes[k] = takes_on(*table.slots[k].second, tops[table.slots[k].first]);
+    seen.kind_takes.assign(table.kind_slots.size(), 0);
+    for (size_t g = 0; g < table.kind_slots.size(); g++)
+        for (uint32_t k : table.kind_slots[g])
+            seen.kind_takes[g] |= seen.takes[k];
+    return seen;
 }
 
 // The lowest place in a pile, counted from its bottom card (0), of a card that each
@@ -205,14 +226,22 @@ void moves_from(const std::vector<Pile*>& piles, const MoveTable& table, const T
     uint32_t offered = 0;
     for (const Card* c = first; c; c = c->next, offered++)
         if (c->face_up) held |= deck_bits(c);
+    // No pile of any source of its kind takes any of them.
+    if (seen.all && !(seen.kind_takes[table.source_kind[s]] & (held | ASK))) return;
     std::span<const MoveTable::Destination> destinations = destinations_to(table, s, only);
     open.clear();
     uint64_t anywhere = 0; // the cards some destination takes
-    for (const MoveTable::Destination& to : destinations) {
-        uint64_t takes = takes_on_seen(to, tops, seen);
-        if (!(takes & (held | ASK))) continue;
+    auto offer = [&](const MoveTable::Destination& to, uint64_t takes) {
+        if (!(takes & (held | ASK))) return;
         open.push_back({&to, takes, {}});
         anywhere |= takes;
+    };
+    if (seen.all) {
+        for (const MoveTable::Destination& to : destinations)
+            offer(to, seen.takes[to.slot]);
+    } else {
+        for (const MoveTable::Destination& to : destinations)
+            offer(to, takes_on_seen(to, tops, seen));
     }
     if (open.empty()) return;
     // The places of the first card offered and of the top card, from the bottom card.
@@ -301,16 +330,32 @@ MoveTable make_move_table(const std::vector<Pile*>& piles, const std::vector<int
             std::vector<MoveTable::Destination>& from = table.from[s];
             auto groups_as = static_cast<uint32_t>(
                 std::find_if(from.begin(), from.end(), judged_alike) - from.begin());
-            from.push_back(
-                {d, &rule, &sequence, &rule_table(table.takes, rule), groups, groups_as});
+            const Takes* takes = &rule_table(table.takes, rule);
+            auto slot = static_cast<uint32_t>(
+                std::find(table.slots.begin(), table.slots.end(), std::pair{d, takes}) -
+                table.slots.begin());
+            if (slot == table.slots.size()) table.slots.push_back({d, takes});
+            from.push_back({d, &rule, &sequence, takes, groups, groups_as, slot});
             if (groups) table.groups_taken[s] = 1;
         }
     }
+    std::vector<std::pair<PileKind, int16_t>> kinds;
     for (uint32_t s = 0; s < n; s++) {
         bool one = true;
         for (const MoveTable::Destination& to : table.from[s])
             one = one && to.rule->move_group == MoveGroup::one;
         table.one_at_a_time.push_back(one);
+        std::pair kind{pile_kind(piles[s]), piles[s]->rule->pile_class};
+        auto k = static_cast<uint32_t>(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
+        if (k == kinds.size()) {
+            kinds.push_back(kind);
+            table.kind_slots.emplace_back();
+        }
+        table.source_kind.push_back(k);
+        std::vector<uint32_t>& slots = table.kind_slots[k];
+        for (const MoveTable::Destination& to : table.from[s])
+            if (std::find(slots.begin(), slots.end(), to.slot) == slots.end())
+                slots.push_back(to.slot);
     }
     return table;
 }
@@ -419,7 +464,7 @@ void find_card_places(const std::vector<Pile*>& piles, const MoveTable& table, C
 void moves_onto(const std::vector<Pile*>& piles, const MoveTable& table, const Tops& tops,
                 uint32_t d, std::vector<Candidate>& out, const CardPlaces* places) {
     out.clear();
-    TakesSeen& seen = takes_seen_afresh(piles.size());
+    TakesSeen& seen = takes_seen_afresh(table);
     int cells = free_cells(piles);
     if (places && places->usable && !is_placeholder(tops[d]) && tops[d]->face_up &&
         deck_index(tops[d]) >= 0) {
@@ -511,6 +556,12 @@ void find_tops(const std::vector<Pile*>& piles, Tops& tops) {
         tops[i] = last_card(piles[i]->cards);
 }
 
+bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source) {
+    const PileRule& rule = move_rule(destination, source);
+    if (rule.from != PileKind::any && rule.from != pile_kind(source)) return false;
+    return !refused_on_card(rule, top, card);
+}
+
 bool may_take(const Pile* destination, const Card* card, const Pile* source) {
     return may_take_on(destination, last_card(destination->cards), card, source);
 }
@@ -527,7 +578,7 @@ bool candidate_actions(const std::vector<Pile*>& piles, const MoveTable& table, 
             return true;
         }
     }
-    TakesSeen& seen = takes_seen_afresh(n);
+    TakesSeen& seen = takes_seen_all(table, tops);
     int cells = free_cells(piles);
     for (uint32_t s = 0; s < n; s++) {
         const Pile* source = piles[s];
@@ -601,7 +652,7 @@ bool pass_moves(const std::vector<Pile*>& piles, const MoveTable& table, const T
 void waste_moves(const std::vector<Pile*>& piles, const MoveTable& table, uint32_t waste,
                  const Tops& tops, std::vector<Candidate>& out) {
     out.clear();
-    moves_from(piles, table, tops, waste, out, takes_seen_afresh(piles.size()), free_cells(piles));
+    moves_from(piles, table, tops, waste, out, takes_seen_afresh(table), free_cells(piles));
     // A waste that takes cards from other piles than the stock.
     const PileKind from = piles[waste]->rule->from;
     if (from == PileKind::stock) return;

@@ -42,6 +42,7 @@ struct MoveTable {
         bool takes_groups; // a foundation the automatic moves offer deeper cards
         // The first entry of the same source whose rules judge a moved group alike.
         uint32_t groups_as;
+        uint32_t slot; // its pile and table of cards taken, in `slots`
     };
     // A pile that takes cards from another, as the entry of from[pile] for it.
     struct Source {
@@ -56,6 +57,13 @@ struct MoveTable {
     // cell only its top card leaves.
     std::vector<char> one_at_a_time;
     std::vector<int> group;                     // per pile: its group of interchangeable piles
+    // Each pile with a table of the cards it takes from some source, once per table:
+    // what its top card takes depends on nothing else.
+    std::vector<std::pair<uint32_t, const Takes*>> slots;
+    // Per source, its kind of source (sources of one kind and class of piles go to
+    // piles by the same rules), and per kind the slots of every one of its sources.
+    std::vector<uint32_t> source_kind;
+    std::vector<std::vector<uint32_t>> kind_slots;
 };
 
 // Per suit code and rank below 16, the card's place among the 52 of a deck, -1 for
@@ -131,6 +139,8 @@ void find_tops(const std::vector<Pile*>& piles, Tops& tops);
 // A quick look at what move_cards judges first: the piles a destination takes
 // from and the card on its top. False only where move_cards would refuse.
 bool may_take(const Pile* destination, const Card* card, const Pile* source);
+// The same, with the destination's top card given.
+bool may_take_on(const Pile* destination, const Card* top, const Card* card, const Pile* source);
 
 // Where the face-up cards that may leave each pile lie: for a tableau every face-up
 // card, for another pile its top; found once for many calls of moves_onto while those

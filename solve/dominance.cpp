@@ -27,6 +27,11 @@ bool all_hosts_dead(const SafeHome& safe, const Card* card) {
     return true;
 }
 
+// The top card of pile i, from `tops` where they are given.
+const Card* top_of(const std::vector<Pile*>& piles, uint32_t i, const Tops* tops) {
+    return tops ? (*tops)[i] : last_card(piles[i]->cards);
+}
+
 } // namespace
 
 SafeHome make_safe_home(const std::vector<Pile*>& piles) {
@@ -111,15 +116,15 @@ SafeHome make_safe_home(const std::vector<Pile*>& piles) {
     return safe;
 }
 
-void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles) {
+void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles, const Tops* given) {
     if (!safe.applies) return; // and `dead` is empty
     // The cards on each foundation follow from its top card.
     uint64_t tops = 0;
     bool keyed = safe.foundations.size() <= 8;
     for (size_t i = 0; i < safe.foundations.size() && keyed; i++) {
-        const Pile* foundation = piles[safe.foundations[i]];
-        if (!pile_empty(foundation))
-            tops |= static_cast<uint64_t>(card_id(last_card(foundation->cards))) << (8 * i);
+        uint32_t f = safe.foundations[i];
+        if (!pile_empty(piles[f]))
+            tops |= static_cast<uint64_t>(card_id(top_of(piles, f, given))) << (8 * i);
     }
     if (keyed && safe.dead_known && tops == safe.dead_tops) return;
     safe.dead_known = keyed;
@@ -145,27 +150,29 @@ void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles) {
 }
 
 int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const Card* card,
-                   const Pile* source) {
+                   const Pile* source, const Tops* tops) {
     if (!all_hosts_dead(safe, card)) return -1;
     for (uint32_t f : safe.foundations) {
         const Pile* foundation = piles[f];
-        if (!may_take(foundation, card, source)) continue;
+        const Card* top = top_of(piles, f, tops);
+        if (!may_take_on(foundation, top, card, source)) continue;
         // A card has one place: on a foundation whose cards are dead, or on an empty one.
-        if (!pile_empty(foundation) && !is_dead(safe, last_card(foundation->cards))) return -1;
+        if (!pile_empty(foundation) && !is_dead(safe, top)) return -1;
         return static_cast<int>(f);
     }
     return -1;
 }
 
-bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out) {
-    find_dead_cards(safe, piles);
+bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out,
+                    const Tops* tops) {
+    find_dead_cards(safe, piles, tops);
     if (!safe.applies) return false;
     for (uint32_t i : safe.sources) {
         const Pile* pile = piles[i];
         if (pile_empty(pile)) continue;
-        Card* top = last_card(pile->cards);
+        auto* top = const_cast<Card*>(top_of(piles, i, tops));
         if (!top->face_up) continue;
-        int f = dead_card_home(safe, piles, top, pile);
+        int f = dead_card_home(safe, piles, top, pile, tops);
         if (f < 0) continue;
         auto index = static_cast<uint32_t>(count_cards(pile->cards) - 2);
         out = {{ActionKind::move, i, static_cast<uint32_t>(f), index}, top};

@@ -58,15 +58,18 @@ inline bool fed_by_stock_only(const PileRule& rule) {
 // does not hold.
 SafeHome make_safe_home(const std::vector<Pile*>& piles);
 
-// Finds the dead cards of the position: all of them are on foundations.
-void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles);
+// Finds the dead cards of the position: all of them are on foundations. With `tops`,
+// the position's top cards (find_tops), the piles are not walked for them.
+void find_dead_cards(SafeHome& safe, const std::vector<Pile*>& piles,
+                     const Tops* tops = nullptr);
 // The foundation that takes the card from source as a dead card now, or -1; the
 // dead cards of the position found first.
 int dead_card_home(const SafeHome& safe, const std::vector<Pile*>& piles, const Card* card,
-                   const Pile* source);
+                   const Pile* source, const Tops* tops = nullptr);
 // A move of a dead top card to its foundation, when the position has one; finds
 // the dead cards first. Never a card of a stock, nor of a waste that its stock feeds
 // unless that is `waste`.
-bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out);
+bool safe_home_move(SafeHome& safe, const std::vector<Pile*>& piles, Candidate& out,
+                    const Tops* tops = nullptr);
 
 } // namespace qarn

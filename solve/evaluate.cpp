@@ -162,36 +162,40 @@ Share pile_share(const std::vector<Pile*>& piles, size_t p, const Weights& w,
         share.value = value;
         return share;
     }
+    const int8_t* home_place = measure.home_place.data();
     const Takes& run_table = *measure.runs[p];
     const Takes& building_table = *measure.building[p];
     for (const Card* c = pile->cards->next; c; c = c->next, n++) {
         int i = deck_index(c);
-        if (cards) share.cards |= deck_bits(c);
-        // Both cards of a deck: what built_on finds, read from the tables at once.
-        bool known = i >= 0 && below >= 0;
-        if (!c->face_up)
+        // The card as a bit of a deck (deck_bits).
+        uint64_t bit = i >= 0 ? uint64_t{1} << i : ~uint64_t{0};
+        if (cards) share.cards |= bit;
+        bool up = c->face_up;
+        if (!up) {
             value -= w.face_down;
-        else if (!look)
-            ;
-        else if (built && (known ? run_table[below] >> i & 1 : built_on(c, runs, run_table)))
-            value += stricter ? w.run : w.built;
-        else if (stricter &&
-                 (known ? building_table[below] >> i & 1 : built_on(c, building, building_table)))
-            value += w.placed;
+        } else if (look) {
+            // Both cards of a deck: what built_on finds, read from the tables at once.
+            bool known = i >= 0 && below >= 0;
+            if (built && (known ? run_table[below] >> i & 1 : built_on(c, runs, run_table)))
+                value += stricter ? w.run : w.built;
+            else if (stricter && (known ? building_table[below] >> i & 1
+                                        : built_on(c, building, building_table)))
+                value += w.placed;
+        }
         if (bury && c->next &&
-            (wanted.known && i >= 0 ? wanted.cards >> i & 1 : wanted_next(c, wanted))) {
+            (wanted.known && i >= 0 ? (wanted.cards & bit) != 0 : wanted_next(c, wanted))) {
             wanted_cards++;
             wanted_places += n;
         }
         if (blocks && i >= 0) {
-            int8_t place = measure.home_place[i];
+            int8_t place = home_place[i];
             int8_t& low = lowest[i / 13];
             if (low < place)
                 value -= w.blocked;
             else
                 low = place;
         }
-        below = c->face_up ? i : -1;
+        below = up ? i : -1;
     }
     share.buried = -w.buried * (wanted_cards * (n - 1) - wanted_places);
     // A pile that must end empty: every card on it is still to be played.

@@ -297,14 +297,15 @@ uint64_t position_hash(PositionKey& key) {
 
 namespace {
 
-// Hashes slot i afresh, with its running hashes where it has them.
+// Hashes slot i afresh, with its running hashes where it has them: a stock's cards
+// count as face down there too.
 uint64_t hash_slot_running(PositionKey& key, uint32_t i) {
     const Pile* pile = key.piles[i];
-    if (static_cast<int>(i) == key.cycle_stock || key.top_only[i] ||
-        pile_kind(pile) == PileKind::stock) {
+    if (static_cast<int>(i) == key.cycle_stock || key.top_only[i]) {
         key.running_at[i] = UINT32_MAX;
         return hash_slot(key, i);
     }
+    bool stock = pile_kind(pile) == PileKind::stock;
     uint32_t at = i * key.region;
     key.running_at[i] = at;
     uint64_t* running = &key.running[at];
@@ -312,7 +313,7 @@ uint64_t hash_slot_running(PositionKey& key, uint32_t i) {
     *running = h;
     uint32_t size = 0;
     for (const Card* c = pile->cards->next; c; c = c->next)
-        running[++size] = h = add_card(h, c, c->face_up);
+        running[++size] = h = add_card(h, c, stock ? 0 : c->face_up);
     key.sizes[i] = size;
     return pile_end(pile, h);
 }
@@ -369,11 +370,14 @@ uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Ca
         uint64_t from = pile_end(key.piles[ss], key.running[key.running_at[ss] + index]);
         uint64_t to;
         if (key.top_only[sd]) {
-            to = pile_hash(key.piles[sd], true, nullptr, card);
+            to = pile_hash(key.piles[sd], true, nullptr, card, pass_card);
         } else {
             uint64_t h = key.running[key.running_at[sd] + key.sizes[sd]];
-            for (const Card* c = card; c; c = c->next)
-                h = add_card(h, c, c->face_up);
+            if (pass_card)
+                h = add_card(h, card, 1);
+            else
+                for (const Card* c = card; c; c = c->next)
+                    h = add_card(h, c, c->face_up);
             to = pile_end(key.piles[sd], h);
         }
         uint64_t total = key.total;
@@ -404,7 +408,13 @@ uint64_t position_hash_dealing(PositionKey& key, uint32_t s, uint32_t d) {
     if (key.cycle_stock >= 0 || key.late_stock >= 0 || stock->rule->turn != 1 ||
         pile_kind(stock) != PileKind::stock || pile_empty(stock) || s == d)
         return 0;
-    // A deal of one card is the move of the stock's top card alone, face up.
+    // A deal of one card is the move of the stock's top card alone, face up; from the
+    // stock's running hashes where it has them.
+    if (key.running_at[s] != UINT32_MAX && key.sizes[s] > 0 &&
+        (key.running_at[d] != UINT32_MAX || key.top_only[d])) {
+        const Card* top = last_card(stock->cards);
+        return position_hash_moving(key, s, d, top, true, key.sizes[s] - 1);
+    }
     return position_hash_moving(key, s, d, last_card(stock->cards), true);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/history.h"
 #include "engine/moves.h"
 #include "solve/candidates.h"
+#include "solve/clearing.h"
 #include "solve/dominance.h"
 #include "solve/evaluate.h"
 #include "solve/frontier.h"
@@ -96,6 +97,13 @@ struct Search {
     // relaxed game found so far, shared by every order; else null.
     const HostRules* hosts = nullptr;
     HostMemo* host_memo = nullptr;
+    // Where a game is won only with every tableau pile empty (clearing.h): its rules;
+    // else null.
+    const ClearRules* clears = nullptr;
+    // The top cards of the table, per pile where `fresh` says it is known: the actions
+    // played on the way from one expansion to the next keep them where they can.
+    Tops known_tops{};
+    std::vector<char> fresh{};
 };
 
 bool is_stock_action(const Action& a) {
@@ -180,32 +188,84 @@ Action stock_step(const Search& s) {
 }
 
 // Marks the piles that the stock steps and the action of a node change, for
-// hash_changed_piles.
-void mark_node(Search& s, const Node& node) {
+// hash_changed_piles, and unless `keeps_tops` says the caller keeps them, their top
+// cards as not known.
+void mark_node(Search& s, const Node& node, bool keeps_tops = false) {
+    auto mark = [&s, keeps_tops](uint32_t p) {
+        mark_changed(s.key, p);
+        if (!keeps_tops) s.fresh[p] = 0;
+    };
     if (node.turns > 0 && s.key.cycle_stock >= 0) {
-        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_stock));
-        mark_changed(s.key, static_cast<uint32_t>(s.key.cycle_waste));
+        mark(static_cast<uint32_t>(s.key.cycle_stock));
+        mark(static_cast<uint32_t>(s.key.cycle_waste));
     }
     if (uint32_t a = 0, b = 0; changes_two_piles(node.action, s.dealt_to, a, b)) {
-        mark_changed(s.key, a);
-        mark_changed(s.key, b);
+        mark(a);
+        mark(b);
     } else {
         mark_all_changed(s.key);
+        std::fill(s.fresh.begin(), s.fresh.end(), 0);
     }
 }
 
+// Plays again, as replay_action does, a move or a deal of one card onto the one pile
+// its stock deals to, with the top cards known of the piles it changes, and keeps
+// their new tops; false, with nothing done, for another action.
+bool replay_keeping_tops(Search& s, const Action& a) {
+    auto known = [&s](uint32_t p) {
+        return s.fresh[p] ? const_cast<Card*>(s.known_tops[p]) : nullptr;
+    };
+    Pile* source = s.piles[a.source];
+    if (a.kind == ActionKind::move) {
+        Card* card = source->cards->next;
+        for (uint32_t i = 0; card && i < a.card; i++)
+            card = card->next;
+        Card* moved_top = known(a.source);
+        Card* below = card->prev;
+        move_cards_accepted(s.piles[a.dest], card, source, known(a.dest));
+        s.known_tops[a.dest] = moved_top ? moved_top : last_card(card);
+        s.known_tops[a.source] = below;
+        s.fresh[a.source] = s.fresh[a.dest] = 1;
+        return true;
+    }
+    uint32_t stock = 0, pile = 0;
+    if (a.kind != ActionKind::deal || source->rule->turn != 1 ||
+        !changes_two_piles(a, s.dealt_to, stock, pile))
+        return false;
+    Card* card = known(stock);
+    if (!card) card = last_card(source->cards);
+    Card* below = card->prev;
+    turn_stock_accepted(card, source, s.table, s.piles[pile], known(pile));
+    s.known_tops[pile] = card;
+    s.known_tops[stock] = below;
+    s.fresh[stock] = s.fresh[pile] = 1;
+    return true;
+}
+
 // Plays the stock steps and the action of a node from its parent's position; false
-// when the engine refuses one, or when the search may stop and must on the way.
+// when the search may stop and must on the way. Each was accepted from that very
+// position when the node was made, and is made again without the engine judging it;
+// with `played`, where they are written out, the engine judges each again, and a
+// refusal returns false.
 bool play_node(Search& s, const Node& node, bool may_stop, std::vector<Action>* played = nullptr) {
+    if (!played && node.turns == 0 && replay_keeping_tops(s, node.action)) {
+        mark_node(s, node, true);
+        return true;
+    }
     mark_node(s, node);
+    auto play = [&s, played](const Action& a) {
+        if (!played) {
+            replay_action(a, s.piles, s.table, s.dealt_to);
+            return true;
+        }
+        played->push_back(a);
+        return apply_action(a, s.piles, s.table);
+    };
     for (uint16_t t = 0; t < node.turns; t++) {
         if (may_stop && must_stop(*s.stop)) return false;
-        Action step = stock_step(s);
-        if (!apply_action(step, s.piles, s.table)) return false;
-        if (played) played->push_back(step);
+        if (!play(stock_step(s))) return false;
     }
-    if (played) played->push_back(node.action);
-    return apply_action(node.action, s.piles, s.table);
+    return play(node.action);
 }
 
 // Takes back the action and the stock steps of a node; false when the search may
@@ -593,6 +653,13 @@ Expand try_pass(Search& s, uint32_t parent, const std::vector<PassMove>& moves) 
 // stock, the waste's moves are tried at every step of a whole pass as well.
 Expand expand(Search& s) {
     uint32_t parent = s.at;
+    // The top cards not known are found: the actions tried from the position expanded
+    // last were all taken back, and the way here kept those it could.
+    for (uint32_t p = 0; p < s.piles.size(); p++)
+        if (!s.fresh[p]) {
+            s.known_tops[p] = last_card(s.piles[p]->cards);
+            s.fresh[p] = 1;
+        }
     // The children differ from it in a pile or two; the pass of a cycling stock
     // changes nothing its hash looks at.
     hash_changed_piles(s.key);
@@ -601,7 +668,7 @@ Expand expand(Search& s) {
     static thread_local std::vector<Candidate> candidates;
     Tops& tops = s.tops;
     Candidate home;
-    bool forced = safe_home_move(s.safe, s.piles, home);
+    bool forced = safe_home_move(s.safe, s.piles, home, &s.known_tops);
     // A move may have taken the last place another card could go: a position that can
     // never be won is not expanded. Turning a card up takes no place, and neither does
     // dealing, but onto a waste that is a stack: there the dealt card covers the top.
@@ -616,10 +683,15 @@ Expand expand(Search& s) {
     if (s.hosts && parent != 0 && last == ActionKind::move &&
         hosts_locked(*s.hosts, s.piles, HOST_POSITIONS_ON_THE_WAY, s.host_memo))
         return Expand::done;
+    // Or a move or a deal may have left no tableau pile that can ever be emptied: each
+    // covers a card.
+    if (s.clears && parent != 0 && (last == ActionKind::move || last == ActionKind::deal) &&
+        never_clears(*s.clears, s.piles, s.known_tops))
+        return Expand::done;
     if (forced) {
         candidates.assign(1, home);
     } else {
-        find_tops(s.piles, tops);
+        tops = s.known_tops;
         forced = candidate_actions(s.piles, s.moves, tops, candidates);
         if (from.dealt)
             std::erase_if(candidates, [&s](const Candidate& c) {
@@ -1082,8 +1154,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
         for (const auto& [source, entry] : moves.into[key.late_stock])
             for (uint64_t cards : *moves.from[source][entry].takes)
                 if (cards) keep_order(key);
-    // A deal whose cards lie so that some can never go home, or whose built cards can
-    // never all find hosts, is decided at once. The relaxed game of hosts is searched
+    // A deal whose cards lie so that some can never go home, whose built cards can
+    // never all find hosts, or none of whose tableau piles can ever be emptied where
+    // all must be, is decided at once. The relaxed game of hosts is searched
     // for a while only: where it can be won, it mostly is within a few hundred of
     // its positions.
     find_dead_cards(safe, piles);
@@ -1091,7 +1164,10 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     HostRules hosts = make_host_rules(piles, safe);
     HostMemo host_memo;
     host_memo.most = HOST_MEMO_POSITIONS;
-    if (is_locked(locks, safe, piles) ||
+    ClearRules clears = make_clear_rules(piles, moves);
+    Tops tops;
+    find_tops(piles, tops);
+    if (never_clears(clears, piles, tops) || is_locked(locks, safe, piles) ||
         hosts_locked(hosts, piles, HOST_POSITIONS, &host_memo)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
@@ -1182,6 +1258,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                  false};
         s.deals_commute = commute;
         s.dealt_to = dealt_to;
+        if (clears.applies) s.clears = &clears;
+        s.known_tops.resize(piles.size());
+        s.fresh.assign(piles.size(), 0);
         if (hosts.applies) {
             s.hosts = &hosts;
             s.host_memo = &host_memo;

@@ -191,7 +191,7 @@ TEST_F(SolveTest, StockThatCyclesHashesAlikeAtEveryPointOfItsPass) {
 TEST_F(SolveTest, HashAfterAMoveIsTheHashOfTheWholePosition) {
     int deals = 0, dealt_ahead = 0; // deals onto one pile; those hashed before the deal
     for (const char* name : {"cycle", "twosuit", "twothree", "sprawl", "spread", "runs",
-                             "dealtruns", "jammed", "putt"}) {
+                             "dealtruns", "jammed", "putt", "onepass", "twopass", "twodecks"}) {
         SCOPED_TRACE(name);
         SolveDeal deal(game(name), 2);
         std::vector<Pile*> piles = table_piles(deal.table);

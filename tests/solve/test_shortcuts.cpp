@@ -17,6 +17,7 @@
 #include "engine/history.h"
 #include "solve/action.h"
 #include "solve/candidates.h"
+#include "solve/clearing.h"
 #include "solve/dominance.h"
 #include "solve/hosts.h"
 #include "solve/locks.h"
@@ -760,8 +761,9 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
     EXPECT_GE(key.late_stock, 0);
     expect_same_winnable_deals(game("dealtruns"), false);
     // The searches that leave out the idle moves of runs between hosts win only deals
-    // that can be won, and call none lost: what they leave out might win it.
-    int won = 0;
+    // that can be won, and call none lost: what they leave out might win it. Only a
+    // deal none of whose piles can ever be emptied is lost before they begin.
+    int won = 0, lost_at_the_deal = 0;
     for (uint16_t seed = 1; seed <= 60; seed++) {
         SCOPED_TRACE(seed);
         SolveDeal fresh(game("dealtruns"), seed);
@@ -771,7 +773,11 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
         SearchLimits limits;
         limits.focused_only = true;
         SearchResult r = search_deal(focused.table, limits);
-        EXPECT_NE(r.outcome, SearchOutcome::not_winnable);
+        if (r.outcome == SearchOutcome::not_winnable) {
+            EXPECT_FALSE(winnable);
+            EXPECT_EQ(r.positions, 1u);
+            lost_at_the_deal++;
+        }
         if (r.outcome == SearchOutcome::won) {
             EXPECT_TRUE(winnable);
             won++;
@@ -779,6 +785,70 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereTheStockDealsToTheTableau) {
         clear_history();
     }
     EXPECT_GT(won, 0);
+    EXPECT_GT(lost_at_the_deal, 0);
+}
+
+// Lays the table's cards out at random: some in the stock, face down, the others over
+// the tableau piles, none left empty, the lowest cards of each pile face down or not.
+void lay_out_at_random(Pile* table, std::mt19937& random) {
+    std::vector<Pile*> piles = table_piles(table);
+    std::vector<Card*> cards;
+    std::vector<Pile*> tableau;
+    Pile* stock = nullptr;
+    for (Pile* p : piles) {
+        while (Card* c = p->cards->next)
+            cards.push_back(unlink_card(c));
+        if (pile_kind(p) == PileKind::tableau) tableau.push_back(p);
+        if (pile_kind(p) == PileKind::stock) stock = p;
+    }
+    ASSERT_TRUE(stock);
+    std::shuffle(cards.begin(), cards.end(), random);
+    size_t in_stock = random() % (cards.size() - tableau.size() + 1);
+    for (size_t i = 0; i < cards.size(); i++) {
+        Pile* to = i < in_stock ? stock
+                   : i - in_stock < tableau.size()
+                       ? tableau[i - in_stock]
+                       : tableau[random() % tableau.size()];
+        cards[i]->face_up = to != stock;
+        append_cards(to->cards, cards[i]);
+    }
+    for (Pile* p : tableau) {
+        int down = static_cast<int>(random() % static_cast<unsigned>(count_cards(p->cards) - 1));
+        for (Card* c = p->cards->next; c && c->next && down-- > 0; c = c->next)
+            c->face_up = 0;
+    }
+}
+
+TEST_F(SolveTest, APositionWhosePilesCanNeverBeEmptiedIsLost) {
+    // Where every tableau pile must end empty and no card goes into an empty pile
+    // before one is emptied, a position in which no bottom card can ever leave its
+    // pile is called lost. Of every position reachable from many layouts of a small
+    // Spider's cards, and from its deals, each one called so is lost, as the graph of
+    // every position shows; and some are called so, of many that can be won.
+    const GameRule& rules = game("dealtruns");
+    std::mt19937 random(7);
+    size_t called = 0, winnable_positions_met = 0;
+    for (int layout = 0; layout <= 150; layout++) {
+        SCOPED_TRACE(layout);
+        SolveDeal deal(rules, static_cast<uint16_t>(layout + 1));
+        if (layout % 3) lay_out_at_random(deal.table, random);
+        std::vector<Pile*> piles = table_piles(deal.table);
+        MoveTable moves = make_move_table(piles, make_position_key(deal.table).group);
+        ClearRules clears = make_clear_rules(piles, moves);
+        ASSERT_TRUE(clears.applies);
+        std::vector<uint32_t> called_lost;
+        std::vector<char> winnable = winnable_positions(deal.table, [&](uint32_t id) {
+            Tops tops;
+            find_tops(piles, tops);
+            if (never_clears(clears, piles, tops)) called_lost.push_back(id);
+        });
+        for (uint32_t id : called_lost)
+            EXPECT_FALSE(winnable[id]) << id;
+        called += called_lost.size();
+        winnable_positions_met += static_cast<size_t>(std::count(winnable.begin(), winnable.end(), 1));
+    }
+    EXPECT_GT(called, 1000u);
+    EXPECT_GT(winnable_positions_met, 10000u);
 }
 
 } // namespace
