@@ -12,16 +12,12 @@ std::vector<Pile*> table_piles(Pile* table) {
     return piles;
 }
 
-namespace {
-
 Card* card_at_index(const Pile* pile, uint32_t index) {
     Card* c = pile->cards->next;
     for (uint32_t i = 0; c && i < index; i++)
         c = c->next;
     return c;
 }
-
-} // namespace
 
 std::vector<int> single_deal_piles(const std::vector<Pile*>& piles) {
     std::vector<int> out(piles.size(), -1);

@@ -24,6 +24,9 @@ struct Action {
 // The piles of a table in table order, for lookup by index.
 std::vector<Pile*> table_piles(Pile* table);
 
+// The card at `index` of the pile, counted from its bottom card (0); null past its top.
+Card* card_at_index(const Pile* pile, uint32_t index);
+
 // The stock's own action: a deal, or a redeal once it is empty.
 inline Action stock_action(const std::vector<Pile*>& piles, uint32_t stock) {
     return {pile_empty(piles[stock]) ? ActionKind::redeal : ActionKind::deal, stock, 0, 0};

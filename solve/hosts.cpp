@@ -1,7 +1,7 @@
 #include "solve/hosts.h"
 
+#include <algorithm>
 #include <bit>
-#include <unordered_set>
 
 #include "engine/moves.h"
 #include "solve/candidates.h"
@@ -47,30 +47,12 @@ Layout layout(const HostRules& h, const HostKey& k) {
     Layout l;
     for (size_t p = 0; p < h.dealt.size(); p++) {
         int n = base_of(k, p);
-        for (int i = 0; i < n; i++)
-            l.based |= bit(h.dealt[p][i]);
+        l.based |= h.base_cards[p][n];
         if (n > 0) l.tops[h.rank[h.dealt[p][n - 1]]]++;
     }
     for (int s = 0; s < 4; s++)
-        for (int i = 0; i < home_of(k, s); i++)
-            l.home |= bit(h.at[s * 13 + i]);
+        l.home |= h.home_cards[s * 14 + home_of(k, s)];
     return l;
-}
-
-// True when the run cards (those neither in a base nor at home) all find hosts.
-bool hosts_suffice(const HostRules& h, const Layout& l) {
-    uint64_t runs = h.cards & ~l.based & ~l.home;
-    std::array<int, 14> count{}, need{};
-    for (uint64_t m = runs; m; m &= m - 1)
-        count[h.rank[std::countr_zero(m)]]++;
-    for (int r = 1; r <= 13; r++) {
-        if (!count[r]) continue;
-        if (h.host[r] < 0) return false;
-        need[h.host[r]] += count[r];
-    }
-    for (int r = 1; r <= 13; r++)
-        if (need[r] > count[r] + l.tops[r]) return false;
-    return true;
 }
 
 // The cards at home that are dead: every card that may lie on one is at home and
@@ -92,15 +74,63 @@ uint64_t dead_cards(const HostRules& h, const HostKey& k, const Layout& l) {
     return dead;
 }
 
+// Per rank, the run cards of it, the run cards that lie on it, and the bases' top
+// cards of it: a position's hosts, changed move by move, with the ranks changed.
+struct Hosting {
+    std::array<int8_t, 14> count{}, need{}, tops{};
+    uint16_t changed = 0;
+    void run(const HostRules& h, int card, int n) {
+        int r = h.rank[card], on = h.host[r];
+        count[r] = static_cast<int8_t>(count[r] + n);
+        changed |= static_cast<uint16_t>(1u << r);
+        if (on >= 0) {
+            need[on] = static_cast<int8_t>(need[on] + n);
+            changed |= static_cast<uint16_t>(1u << on);
+        }
+    }
+    void top(const HostRules& h, int card, int n) {
+        int r = h.rank[card];
+        tops[r] = static_cast<int8_t>(tops[r] + n);
+        changed |= static_cast<uint16_t>(1u << r);
+    }
+    // A base, of `before` cards, left with `after`: its top card no longer a top, the
+    // cards between run cards, the card below them the top.
+    void base(const HostRules& h, size_t p, int before, int after) {
+        const auto& dealt = h.dealt[p];
+        top(h, dealt[before - 1], -1);
+        for (int i = after; i < before - 1; i++)
+            run(h, dealt[i], 1);
+        if (after > 0) top(h, dealt[after - 1], 1);
+    }
+    // True when the run cards all find hosts, each on a card of its host rank, one on
+    // each: the ranks changed since a position where they did are looked at.
+    bool suffice(const HostRules& h) const {
+        for (unsigned m = changed; m; m &= m - 1) {
+            int r = std::countr_zero(m);
+            if (count[r] > 0 && h.host[r] < 0) return false;
+            if (need[r] > count[r] + tops[r]) return false;
+        }
+        return true;
+    }
+};
+
+Hosting hosting(const HostRules& h, const Layout& l) {
+    Hosting x;
+    for (int r = 1; r <= 13; r++)
+        x.tops[r] = static_cast<int8_t>(l.tops[r]);
+    for (uint64_t m = h.cards & ~l.based & ~l.home; m; m &= m - 1)
+        x.run(h, std::countr_zero(m), 1);
+    x.changed = 0;
+    return x;
+}
+
 // The positions one move of the relaxed game leads to, where the hosts suffice; a
 // card that no other needs goes home alone.
 void successors(const HostRules& h, const HostKey& k, std::vector<HostKey>& out) {
     out.clear();
     Layout l = layout(h, k);
     uint64_t dead = dead_cards(h, k, l);
-    auto add = [&](HostKey next) {
-        if (hosts_suffice(h, layout(h, next))) out.push_back(next);
-    };
+    const Hosting now = hosting(h, l);
     // Home: the next card of each suit, from a base's top or from a run.
     for (int s = 0; s < 4; s++) {
         int n = home_of(k, s);
@@ -108,6 +138,7 @@ void successors(const HostRules& h, const HostKey& k, std::vector<HostKey>& out)
         int c = h.at[s * 13 + n];
         HostKey next = k;
         set_home(next, s, n + 1);
+        Hosting after = now;
         bool placed = false;
         if (l.based & bit(c)) {
             for (size_t p = 0; p < h.dealt.size() && !placed; p++) {
@@ -115,28 +146,39 @@ void successors(const HostRules& h, const HostKey& k, std::vector<HostKey>& out)
                 if (b > 0 && h.dealt[p][b - 1] == c) {
                     set_base(next, p, b - 1);
                     strip(h, next, p);
+                    after.base(h, p, b, base_of(next, p));
                     placed = true;
                 }
             }
             if (!placed) continue; // deeper in its base
+        } else {
+            after.run(h, c, -1);
         }
+        if (!after.suffice(h)) continue;
         // Dead once home: it goes there alone.
         bool below_dead = n == 0 || (dead & bit(h.at[s * 13 + n - 1]));
-        if (below_dead && !(h.lies_on[h.rank[c]] & ~(l.home & dead)) &&
-            hosts_suffice(h, layout(h, next))) {
+        if (below_dead && !(h.lies_on[h.rank[c]] & ~(l.home & dead))) {
             out.assign(1, next);
             return;
         }
-        add(next);
+        out.push_back(next);
     }
-    // A base's top card to a run.
+    // A base's top card to a run, once nothing lies on it: cards move one at a time,
+    // so a run card on it must first find another card of its host rank uncovered.
+    // (Going home, it leaves its rank one card short, which the hosts then must
+    // suffice for: that tells the same.)
     for (size_t p = 0; p < h.dealt.size(); p++) {
         int b = base_of(k, p);
-        if (b == 0 || h.host[h.rank[h.dealt[p][b - 1]]] < 0) continue;
+        if (b == 0) continue;
+        int c = h.dealt[p][b - 1], r = h.rank[c];
+        if (h.host[r] < 0 || now.need[r] >= now.count[r] + now.tops[r]) continue;
         HostKey next = k;
         set_base(next, p, b - 1);
         strip(h, next, p);
-        add(next);
+        Hosting after = now;
+        after.base(h, p, b, base_of(next, p));
+        after.run(h, c, 1);
+        if (after.suffice(h)) out.push_back(next);
     }
     // A card back from home to a run, unless it is dead.
     for (int s = 0; s < 4; s++) {
@@ -146,7 +188,9 @@ void successors(const HostRules& h, const HostKey& k, std::vector<HostKey>& out)
         if (h.host[h.rank[c]] < 0 || (dead & bit(c))) continue;
         HostKey next = k;
         set_home(next, s, n - 1);
-        add(next);
+        Hosting after = now;
+        after.run(h, c, 1);
+        if (after.suffice(h)) out.push_back(next);
     }
 }
 
@@ -237,10 +281,19 @@ HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         if (cards[c]) h.cards |= bit(c);
     for (uint32_t i : h.tableau) {
         std::vector<int8_t> dealt;
-        for (const Card* c = piles[i]->cards->next; c; c = c->next)
+        std::array<uint64_t, 16> prefix{};
+        for (const Card* c = piles[i]->cards->next; c; c = c->next) {
             dealt.push_back(static_cast<int8_t>(deck_index(c)));
+            prefix[dealt.size()] = prefix[dealt.size() - 1] | bit(dealt.back());
+        }
         h.dealt.push_back(std::move(dealt));
+        h.base_cards.push_back(prefix);
     }
+    for (int s = 0; s < 4; s++)
+        for (int n = 1; n <= 13 && (h.all_home >> (4 * s) & 15); n++)
+            h.home_cards[s * 14 + n] = h.home_cards[s * 14 + n - 1] | bit(h.at[s * 13 + n - 1]);
+    for (int c = 0; c < 52; c++)
+        if (cards[c]) h.of_rank[h.rank[c]] |= bit(c);
     h.applies = true;
     return h;
 }
@@ -250,6 +303,59 @@ namespace {
 // A node of the map: its link, the key and verdict, the cached hash, as allocated.
 constexpr size_t MEMO_NODE_BYTES = 48;
 
+// The relaxed positions one search has met: open addressing, an empty slot marked by
+// a home key that no position has, at most three quarters full.
+constexpr uint32_t NO_KEY = ~uint32_t{0};
+
+size_t slots_for(size_t most) {
+    return std::bit_ceil(most + most / 3 + 4);
+}
+
+struct Seen {
+    std::vector<HostKey> slots;
+    size_t count = 0;
+    explicit Seen(size_t most) : slots(std::min<size_t>(slots_for(most), 1024), {0, NO_KEY}) {}
+    // The key's first slot, from bits that depend on all of it.
+    static size_t first_slot(const HostKey& k, size_t mask) {
+        uint64_t x = k.bases ^ (uint64_t{k.home} << 40 | k.home) * 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 31)) * 0xbf58476d1ce4e5b9ULL;
+        return static_cast<size_t>(x ^ (x >> 29)) & mask;
+    }
+    void prefetch(const HostKey& k) const {
+        __builtin_prefetch(&slots[first_slot(k, slots.size() - 1)]);
+    }
+    // False where the key was there already.
+    bool insert(const HostKey& k) {
+        if ((count + 1) * 4 > slots.size() * 3) grow();
+        size_t mask = slots.size() - 1;
+        for (size_t i = first_slot(k, mask);; i = (i + 1) & mask) {
+            if (slots[i].home == NO_KEY) {
+                slots[i] = k;
+                count++;
+                return true;
+            }
+            if (slots[i] == k) return false;
+        }
+    }
+    void grow() {
+        std::vector<HostKey> old(slots.size() * 2, {0, NO_KEY});
+        old.swap(slots);
+        size_t mask = slots.size() - 1;
+        for (const HostKey& k : old) {
+            if (k.home == NO_KEY) continue;
+            size_t i = first_slot(k, mask);
+            while (slots[i].home != NO_KEY)
+                i = (i + 1) & mask;
+            slots[i] = k;
+        }
+    }
+    // Calls `each` on the keys until it returns false.
+    template <typename Each> void for_each(Each each) const {
+        for (const HostKey& k : slots)
+            if (k.home != NO_KEY && !each(k)) return;
+    }
+};
+
 } // namespace
 
 size_t host_memo_most_bytes(size_t most) {
@@ -257,8 +363,13 @@ size_t host_memo_most_bytes(size_t most) {
     return most * (MEMO_NODE_BYTES + 2 * sizeof(void*));
 }
 
+size_t host_search_most_bytes(size_t most) {
+    // The table of positions met, and while it doubles the one before.
+    return slots_for(most) * sizeof(HostKey) * 3 / 2;
+}
+
 bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t most,
-                  HostMemo* memo) {
+                  HostMemo* memo, SearchStop* stop) {
     if (!h.applies) return false;
     // The position's key: each base as far as the dealt cards lie as dealt, less its
     // run on top; the cards at home per suit.
@@ -286,47 +397,67 @@ bool hosts_locked(const HostRules& h, const std::vector<Pile*>& piles, size_t mo
     };
     if (const HostVerdict* v = verdict(start)) return *v == HostVerdict::lost;
     // Depth first through the relaxed game from the position, each position once; a
-    // position found lost before leads nowhere, one found won wins.
+    // position found lost before leads nowhere, one found won wins. The positions one
+    // move leads to are marked met as they are found, and wait on one stack, each
+    // level's from `begin`.
     struct Level {
         HostKey key;
-        std::vector<HostKey> next;
-        size_t tried = 0;
+        size_t begin, tried;
     };
-    std::vector<Level> path;
-    std::unordered_set<HostKey, HostKeyHash> seen{start};
-    path.push_back({start, {}, 0});
-    successors(h, start, path.back().next);
+    static thread_local std::vector<Level> path;
+    static thread_local std::vector<HostKey> waiting, next_keys;
+    path.clear();
+    waiting.clear();
+    Seen seen(most);
+    seen.insert(start);
+    // False where the search must end: a won position met, or too many to tell.
+    auto enter = [&](const HostKey& k) {
+        path.push_back({k, waiting.size(), waiting.size()});
+        successors(h, k, next_keys);
+        for (const HostKey& n : next_keys)
+            seen.prefetch(n);
+        for (const HostKey& n : next_keys) {
+            if (const HostVerdict* v = verdict(n)) {
+                if (*v == HostVerdict::won) return false;
+                if (*v == HostVerdict::lost) continue;
+            }
+            if (seen.insert(n)) waiting.push_back(n);
+        }
+        return seen.count <= most;
+    };
     auto won = [&] {
         if (memo)
             for (const Level& l : path)
                 keep(l.key, HostVerdict::won);
         return false;
     };
+    auto open = [&] {
+        if (memo) keep(start, HostVerdict::open);
+        return false;
+    };
+    if (!enter(start)) return seen.count > most ? open() : won();
+    size_t entered = 0;
     while (!path.empty()) {
         Level& top = path.back();
         if (top.key.home == h.all_home) return won();
-        if (top.tried == top.next.size()) {
+        if (top.tried == waiting.size()) {
+            waiting.resize(top.begin);
             path.pop_back();
             continue;
         }
-        HostKey next = top.next[top.tried++];
-        if (const HostVerdict* v = verdict(next)) {
-            if (*v == HostVerdict::won) return won();
-            if (*v == HostVerdict::lost) continue;
-        }
-        if (!seen.insert(next).second) continue;
-        if (seen.size() > most) { // too many to tell
-            if (memo) keep(start, HostVerdict::open);
-            return false;
-        }
-        path.push_back({next, {}, 0});
-        successors(h, next, path.back().next);
+        HostKey next = waiting[top.tried++];
+        // Too many to tell, or no time left: that claims nothing.
+        if (stop && (++entered & 255) == 0 && must_stop(*stop)) return open();
+        if (!enter(next)) return seen.count > most ? open() : won();
     }
     // Every position met leads only to positions met or found lost before, and none
     // of them is won.
+    // (Once the memo is full, the rest would only be looked up in vain.)
     if (memo)
-        for (const HostKey& k : seen)
+        seen.for_each([&](const HostKey& k) {
             keep(k, HostVerdict::lost);
+            return memo->known.size() < memo->most;
+        });
     return true;
 }
 

@@ -7,7 +7,9 @@
 // another. A relaxed game keeps only the bases and what is at home, and lets the run
 // cards lie on any hosts at all, as long as there are enough of each rank: a base's
 // top card may leave it (for home or for a run), and a run card may go home or come
-// back, whenever the hosts still suffice. If even that game cannot be won, the real
+// back, whenever the hosts still suffice. As cards move one at a time, a card leaves
+// only uncovered, and where as many run cards lie on a rank as there are cards of
+// it, every card of that rank is covered. If even that game cannot be won, the real
 // one cannot either.
 #pragma once
 
@@ -18,6 +20,7 @@
 
 #include "engine/table.h"
 #include "solve/dominance.h"
+#include "solve/stop.h"
 
 namespace qarn {
 
@@ -34,6 +37,11 @@ struct HostRules {
     std::array<uint64_t, 14> lies_on{}; // per rank: the cards that may lie on it
     uint64_t cards = 0;                 // the game's cards
     uint32_t all_home = 0;              // the relaxed game's key for home, once won
+    // The cards of the first n of a pile's dealt cards, per tableau pile and n; the
+    // cards of the first n places of a suit at home, per suit and n; per rank its cards.
+    std::vector<std::array<uint64_t, 16>> base_cards;
+    std::array<uint64_t, 4 * 14> home_cards{};
+    std::array<uint64_t, 14> of_rank{};
 };
 
 HostRules make_host_rules(const std::vector<Pile*>& piles, const SafeHome& safe);
@@ -67,10 +75,14 @@ struct HostMemo {
 // The most bytes a memo holds with `most` positions.
 size_t host_memo_most_bytes(size_t most);
 
+// The most bytes a search of at most `most` relaxed positions holds.
+size_t host_search_most_bytes(size_t most);
+
 // True when the position can never be won: its relaxed game is lost, as a search of at
 // most `most` of its positions finds. With `memo`, what earlier searches found of the
-// relaxed positions counts, and what this one finds is kept.
+// relaxed positions counts, and what this one finds is kept. With `stop`, a search
+// that must stop claims nothing.
 bool hosts_locked(const HostRules& hosts, const std::vector<Pile*>& piles, size_t most,
-                  HostMemo* memo = nullptr);
+                  HostMemo* memo = nullptr, SearchStop* stop = nullptr);
 
 } // namespace qarn

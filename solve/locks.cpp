@@ -1,6 +1,7 @@
 #include "solve/locks.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "engine/moves.h"
@@ -45,6 +46,52 @@ constexpr uint64_t bit(int n) {
     return uint64_t{1} << n;
 }
 
+// The cards of a stock that deals several at a time, and of its waste where that is in
+// the stock's round, that could ever come to the waste's top, where `gone` holds those
+// of them that could leave. The rules' `sequence` holds their numbers in the order the
+// stock deals them: the waste's from its bottom (the first `in_waste`), then the
+// stock's from its top. Only the waste's top card leaves it, so a card comes to that
+// top as the last of a group dealt, or once the cards dealt on it in its group have
+// left. In this round the stock's groups start at its top. A redeal puts the cards
+// left back in the same order and deals them in groups from the first: a card's place
+// among them is its own less the cards before it that left, and the cards of its
+// group after it are the next ones left.
+uint64_t deal_reach(const LockRules& locks, int in_waste, uint64_t gone) {
+    const std::vector<int8_t>& sequence = locks.sequence;
+    int n = static_cast<int>(sequence.size()), turn = locks.deal_turn;
+    uint64_t at = 0; // the places in `sequence` of the cards that could leave
+    for (int i = 0; i < n; i++)
+        if (gone & bit(sequence[i])) at |= bit(i);
+    uint64_t reach = 0;
+    for (int i = in_waste - 1; i >= 0; i--) {
+        reach |= bit(sequence[i]);
+        if (!(at & bit(i))) break;
+    }
+    for (int start = in_waste; start < n; start += turn)
+        for (int i = std::min(start + turn, n) - 1; i >= start; i--) {
+            reach |= bit(sequence[i]);
+            if (!(at & bit(i))) break;
+        }
+    if (!locks.deal_again) return reach;
+    // Once cards before it could leave, as many as the stock deals at a time less one,
+    // a card may stand at any place of a group: so may every card past `first`.
+    uint64_t m = at;
+    for (int k = 1; k < turn - 1 && m; k++)
+        m &= m - 1;
+    int first = m ? std::countr_zero(m) + 1 : n;
+    reach |= locks.suffix[first];
+    for (int i = 0, before = 0; i < first; i++) {
+        // The cards right after it that could leave, one after another.
+        int run = std::countr_one(at >> (i + 1));
+        bool ok = run >= n - 1 - i || run >= turn - 1;
+        for (int k = 0; k <= before && !ok; k++)
+            ok = turn - 1 - (i - k) % turn <= run;
+        if (ok) reach |= bit(sequence[i]);
+        before += static_cast<int>(at >> i & 1);
+    }
+    return reach;
+}
+
 } // namespace
 
 LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe) {
@@ -62,7 +109,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     bool cells = false;
     // Where only the top card of a waste ever leaves it: one stock that is never
     // redealt, one waste, and no foundation that takes cards below the top.
-    int stocks = 0, wastes = 0, waste = -1;
+    int stocks = 0, wastes = 0, waste = -1, stock = -1;
     bool single_pass = false, deeper = false;
     std::vector<const PileRule*> stock_rules;
     for (size_t i = 0; i < piles.size(); i++) {
@@ -92,6 +139,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
             stock_rules.push_back(&rule);
             locks.passes.push_back(static_cast<uint32_t>(i));
             stocks++;
+            stock = static_cast<int>(i);
             single_pass = rule.redeal == 0;
             break;
         default:
@@ -151,6 +199,23 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
     locks.pass_untaken = std::none_of(stock_rules.begin(), stock_rules.end(), [&cards](auto* rule) {
         return stock_takes(*rule, cards);
     });
+    // Dealt several at a time to the only waste, whose cards leave from its top alone,
+    // the stock's cards reach that top by their place in its groups.
+    if (stocks == 1 && wastes == 1 && waste >= 0 && !deeper && locks.pass_untaken &&
+        piles[stock]->rule->turn >= 2) {
+        locks.deal_stock = stock;
+        locks.deal_waste = locks.stacked == waste ? -1 : waste;
+        locks.deal_turn = piles[stock]->rule->turn;
+        locks.deal_again = !single_pass;
+        locks.sequence.reserve(cards.size());
+        locks.suffix.assign(cards.size() + 1, 0);
+    }
+    if (stocks == 1 && locks.stacked >= 0 && locks.pass_untaken) {
+        locks.staged = stock;
+        locks.deal_stock = -1;
+        locks.deal_turn = std::max<int>(1, piles[stock]->rule->turn);
+        locks.sequence.reserve(cards.size());
+    }
     locks.takers.assign(piles.size(), 0);
     for (uint32_t q : locks.piles) {
         if (static_cast<int>(q) == locks.stacked) continue; // only the stock puts cards there
@@ -173,9 +238,9 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
 
 size_t lock_rules_bytes(const LockRules& locks) {
     return sizeof(LockRules) + locks.number.size() + locks.below.size() + locks.above.size() +
-           locks.bottoms.size() +
-           (locks.guests.size() + locks.joined_on.size() + locks.takers.size() +
-            locks.owns.size()) *
+           locks.bottoms.size() + locks.sequence.capacity() +
+           (locks.guests.size() + locks.joined_on.size() + locks.takers.size() + locks.owns.size() +
+            locks.suffix.size()) *
                sizeof(uint64_t) +
            (locks.piles.size() + locks.homes.size() + locks.passes.size() +
             locks.empty_piles.size()) *
@@ -224,7 +289,42 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
     for (uint32_t p : locks.passes)
         for (const Card* c = piles[p]->cards->next; c; c = c->next)
             pass |= bit(number(c));
+    // The cards of the stock's groups, where it deals several at a time, in the order
+    // it deals them, and the others of the stock and waste, which any time may reach.
+    int in_waste = 0;
+    uint64_t dealt = 0;
+    if (locks.deal_stock >= 0) {
+        locks.sequence.clear();
+        if (locks.deal_waste >= 0)
+            for (const Card* c = piles[locks.deal_waste]->cards->next; c; c = c->next)
+                locks.sequence.push_back(number(c));
+        in_waste = static_cast<int>(locks.sequence.size());
+        const Pile* stock = piles[locks.deal_stock];
+        for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev)
+            locks.sequence.push_back(number(c));
+        auto n = locks.sequence.size();
+        locks.suffix[n] = 0;
+        for (size_t i = n; i-- > 0;)
+            locks.suffix[i] = locks.suffix[i + 1] | bit(locks.sequence[i]);
+        dealt = locks.suffix[0];
+    }
+    // Cards of a stock dealt once come onto the waste group by group: none within reach
+    // before its group is dealt, and those of the waste left there covered by them.
+    size_t deals = 0;
+    std::array<int8_t, 64> waste_cards{};
+    int waste_count = 0;
+    if (locks.staged >= 0) {
+        locks.sequence.clear();
+        const Pile* stock = piles[locks.staged];
+        for (const Card* c = last_card(stock->cards); c != stock->cards; c = c->prev)
+            locks.sequence.push_back(number(c));
+        for (const Card* c = piles[locks.stacked]->cards->next; c; c = c->next)
+            waste_cards[waste_count++] = number(c);
+    }
     uint64_t away = counted | pass;
+    if (locks.staged >= 0)
+        for (int8_t i : locks.sequence)
+            pass &= ~bit(i);
     // The cards of a waste that only its stock fills serve as places only once they
     // could lie on a pile.
     uint64_t stacked = locks.stacked >= 0 ? locks.owns[locks.stacked] : 0;
@@ -236,6 +336,10 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
     // `place` and `leaves` already passed on are kept apart.
     uint64_t top = tops, leaves = 0, place = 0, ready = locks.firsts, lies = 0;
     uint64_t place_told = 0, leaves_told = 0;
+    // The cards of the stock and waste that can come to be taken, and of its groups
+    // those known to leave when that was found.
+    uint64_t reach = pass, gone = 0, go = 0;
+    if (dealt) reach = (pass & ~dealt) | deal_reach(locks, in_waste, 0);
     for (;;) {
         // The card after one at home may follow it. After the last card of a
         // foundation comes the first of the next, which needs none before it anyway.
@@ -253,11 +357,11 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~own;
         }
         uint64_t was[] = {top, leaves, home, place};
-        uint64_t go = ready | lies | empty;
+        go = ready | lies | empty;
         if (locks.from_top_only)
-            leaves |= (counted & ((top & go) | (face_up & (lies | empty)))) | (pass & go);
+            leaves |= (counted & ((top & go) | (face_up & (lies | empty)))) | (reach & go);
         else
-            leaves |= (counted & (top | face_up) & go) | (pass & go);
+            leaves |= (counted & (top | face_up) & go) | (reach & go);
         // A card that leaves uncovers the one below it and carries off the cards
         // that may move with it.
         for (uint64_t m = leaves & counted & ~leaves_told; m;) {
@@ -280,16 +384,55 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         leaves_told = leaves & counted;
         // Cards go home one after another as far as they can.
         uint64_t on_top = locks.from_top_only ? top : top | leaves;
-        uint64_t can = (counted & on_top) | pass;
+        uint64_t can = (counted & on_top) | reach;
         for (uint64_t more; (more = can & ready & ~home);) {
             home |= more;
             ready |= more << 1;
         }
         place |= (counted & on_top & ~stacked) | (stacked & top & (lies | empty)) |
                  (returns & (lies | empty)) |
-                 (pass & (locks.pass_untaken ? lies | empty : leaves));
+                 (reach & (locks.pass_untaken ? lies | empty : leaves));
         if ((away & ~home) == 0) return false;
-        if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) return true;
+        if (was[0] == top && was[1] == leaves && was[2] == home && was[3] == place) {
+            // Nothing else changes: the stock dealt once deals its next group on the
+            // cards of the waste still there, which it covers; those that left lie
+            // elsewhere. They all count as cards of the waste, places for others only
+            // once they could lie on a pile.
+            if (deals < locks.sequence.size() && locks.staged >= 0) {
+                int kept = 0;
+                for (int i = 0; i < waste_count; i++)
+                    if (!(leaves & bit(waste_cards[i]))) {
+                        top &= ~bit(waste_cards[i]);
+                        waste_cards[kept++] = waste_cards[i];
+                    }
+                waste_count = kept;
+                // A group whose top card has nowhere to go changes nothing: the next
+                // is dealt on it at once.
+                do
+                    for (int k = 0; k < locks.deal_turn && deals < locks.sequence.size(); k++) {
+                        int c = locks.sequence[deals++];
+                        waste_cards[waste_count++] = static_cast<int8_t>(c);
+                        stacked |= bit(c);
+                    }
+                while (deals < locks.sequence.size() && !(go & bit(waste_cards[waste_count - 1])));
+                for (int i = 0; i < waste_count; i++) {
+                    int c = waste_cards[i];
+                    locks.below[c] = static_cast<int8_t>(i > 0 ? waste_cards[i - 1] : -1);
+                    locks.above[c] =
+                        static_cast<int8_t>(i + 1 < waste_count ? waste_cards[i + 1] : -1);
+                }
+                counted |= stacked;
+                top |= bit(waste_cards[waste_count - 1]);
+                continue;
+            }
+            // Found again where more of the stock's groups could leave, the cards
+            // within reach may be more.
+            if (!dealt || (leaves & dealt) == gone) return true;
+            gone = leaves & dealt;
+            uint64_t more = (pass & ~dealt) | deal_reach(locks, in_waste, gone);
+            if (more == reach) return true;
+            reach = more;
+        }
     }
 }
 

@@ -12,7 +12,14 @@
 // home, only once the card on it can leave it, since a card carried off with the one
 // below it leaves that one covered. A card of a stock or waste that no card can be
 // put on is a place for another only once it can lie on a pile: so is a card of a
-// waste dealt once, though its order counts.
+// waste dealt once, though its order counts. Where the stock deals several cards at a
+// time to a waste that only its top card leaves, a card of the two comes within reach
+// only as the last of a group dealt or once the cards dealt on it have left; redealt,
+// the cards left come round in the same order, each a place sooner for every card
+// before it that has left. Where it is never redealt, its groups come onto the waste
+// one after another: the test runs through the deals in order, a card of the stock
+// within reach only once dealt, and covering the cards of the waste still there until
+// it leaves.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +50,20 @@ struct LockRules {
     // A waste that its stock fills in a single pass is a pile whose order counts, whose
     // cards leave from the top alone: its cards never go back to the stock.
     int stacked = -1;
+    // A stock that deals several cards at a time to a waste whose cards leave from the
+    // top alone: which of its cards and its waste's can come to the waste's top depends
+    // on the groups it deals them in (deal_reach). The stock, its waste (-1 where that
+    // is `stacked`), the cards dealt at a time, whether it may be dealt again.
+    int deal_stock = -1, deal_waste = -1, deal_turn = 1;
+    bool deal_again = false;
+    // A stock dealt once onto `stacked`: its cards come within reach group by group, in
+    // the order it deals them, each group on the cards of the waste left there. (Its
+    // groups are then found so, and `deal_stock` is -1.)
+    int staged = -1;
+    // Scratch: the cards in the order the stock deals them, and per place the cards
+    // from there on.
+    std::vector<int8_t> sequence;
+    std::vector<uint64_t> suffix;
     std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
     std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
     // Some pile lets several cards move at once (by its rules, or one at a time through

@@ -323,6 +323,7 @@ uint64_t hash_slot_running(PositionKey& key, uint32_t i) {
 void hash_piles(PositionKey& key) {
     size_t n = key.piles.size();
     key.hashes.assign(n, 0);
+    key.shares.assign(n, 0);
     key.running_at.assign(n, UINT32_MAX);
     key.sizes.resize(n);
     // Room for every card of the table on any pile: no action makes or takes a card.
@@ -336,7 +337,8 @@ void hash_piles(PositionKey& key) {
     for (uint32_t i = 0; i < n; i++) {
         if (!counted(key, i)) continue;
         key.hashes[i] = hash_slot_running(key, i);
-        key.total += share(key, i, key.hashes[i]);
+        key.shares[i] = share(key, i, key.hashes[i]);
+        key.total += key.shares[i];
     }
     std::fill(key.changed.begin(), key.changed.end(), 0);
     key.all_changed = false;
@@ -354,9 +356,10 @@ void hash_changed_piles(PositionKey& key) {
         // A cycling stock's waste counts in the stock's slot.
         uint32_t slot = slot_of(key, i);
         if (slot != i && key.changed[slot]) continue; // hashed with the stock, marked too
-        key.total -= share(key, slot, key.hashes[slot]);
+        key.total -= key.shares[slot];
         key.hashes[slot] = hash_slot_running(key, slot);
-        key.total += share(key, slot, key.hashes[slot]);
+        key.shares[slot] = share(key, slot, key.hashes[slot]);
+        key.total += key.shares[slot];
     }
 }
 
@@ -381,8 +384,8 @@ uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Ca
             to = pile_end(key.piles[sd], h);
         }
         uint64_t total = key.total;
-        total += share(key, ss, from) - share(key, ss, key.hashes[ss]);
-        total += share(key, sd, to) - share(key, sd, key.hashes[sd]);
+        total += share(key, ss, from) - key.shares[ss];
+        total += share(key, sd, to) - key.shares[sd];
         return finish(total);
     }
     bool cycle = key.cycle_stock >= 0;
@@ -398,8 +401,8 @@ uint64_t position_hash_moving(PositionKey& key, uint32_t s, uint32_t d, const Ca
     }
     uint64_t to = pile_hash(key.piles[sd], key.top_only[sd], nullptr, card, pass_card);
     uint64_t total = key.total;
-    total += share(key, ss, from) - share(key, ss, key.hashes[ss]);
-    total += share(key, sd, to) - share(key, sd, key.hashes[sd]);
+    total += share(key, ss, from) - key.shares[ss];
+    total += share(key, sd, to) - key.shares[sd];
     return finish(total);
 }
 
@@ -421,8 +424,8 @@ uint64_t position_hash_dealing(PositionKey& key, uint32_t s, uint32_t d) {
 uint64_t position_hash_after(PositionKey& key, uint32_t a, uint32_t b) {
     uint64_t total = key.total;
     uint32_t sa = slot_of(key, a), sb = slot_of(key, b);
-    total += share(key, sa, hash_slot(key, sa)) - share(key, sa, key.hashes[sa]);
-    if (sb != sa) total += share(key, sb, hash_slot(key, sb)) - share(key, sb, key.hashes[sb]);
+    total += share(key, sa, hash_slot(key, sa)) - key.shares[sa];
+    if (sb != sa) total += share(key, sb, hash_slot(key, sb)) - key.shares[sb];
     return finish(total);
 }
 

@@ -24,6 +24,7 @@ struct PositionKey {
     std::vector<std::vector<int>> groups; // the piles of each group with two or more
     std::vector<char> top_only;   // per pile: no card ever leaves it, so only its top counts
     std::vector<uint64_t> hashes; // per pile, as hash_piles last found them
+    std::vector<uint64_t> shares; // their shares of the position's hash
     uint64_t total = 0;           // their shares added up
     // Per pile whose cards are hashed one by one (not a stock, nor a pile counted by
     // its top card or with a cycling stock): where its running hashes start in

@@ -217,9 +217,7 @@ bool replay_keeping_tops(Search& s, const Action& a) {
     };
     Pile* source = s.piles[a.source];
     if (a.kind == ActionKind::move) {
-        Card* card = source->cards->next;
-        for (uint32_t i = 0; card && i < a.card; i++)
-            card = card->next;
+        Card* card = card_at_index(source, a.card);
         Card* moved_top = known(a.source);
         Card* below = card->prev;
         move_cards_accepted(s.piles[a.dest], card, source, known(a.dest));
@@ -314,8 +312,11 @@ bool go_to(Search& s, uint32_t to, bool may_stop = true) {
 }
 
 // The most positions of the relaxed game of hosts examined at the deal, and from a
-// position met on the way.
-constexpr size_t HOST_POSITIONS = 50000;
+// position met on the way. At the deal that game is searched as far as half the
+// memory allows, up to a number of positions: where it can be won, it mostly is
+// within a few hundred of them, but where it cannot, proving so may take millions,
+// which is still far fewer than the real game has.
+constexpr size_t HOST_POSITIONS = 6000000;
 constexpr size_t HOST_POSITIONS_ON_THE_WAY = 2000;
 constexpr size_t HOST_MEMO_POSITIONS = 100000;
 
@@ -1156,9 +1157,9 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
                 if (cards) keep_order(key);
     // A deal whose cards lie so that some can never go home, whose built cards can
     // never all find hosts, or none of whose tableau piles can ever be emptied where
-    // all must be, is decided at once. The relaxed game of hosts is searched
-    // for a while only: where it can be won, it mostly is within a few hundred of
-    // its positions.
+    // all must be, is decided at once. The relaxed game of hosts is searched up to a
+    // number of its positions that half the memory holds, and until the time is up
+    // (HOST_POSITIONS).
     find_dead_cards(safe, piles);
     LockRules locks = make_lock_rules(piles, safe);
     HostRules hosts = make_host_rules(piles, safe);
@@ -1167,8 +1168,12 @@ SearchResult search_deal(Pile* table, const SearchLimits& limits) {
     ClearRules clears = make_clear_rules(piles, moves);
     Tops tops;
     find_tops(piles, tops);
+    size_t host_positions = HOST_POSITIONS;
+    while (host_positions > 1000 &&
+           host_search_most_bytes(host_positions) > limits.memory_bytes / 2)
+        host_positions /= 2;
     if (never_clears(clears, piles, tops) || is_locked(locks, safe, piles) ||
-        hosts_locked(hosts, piles, HOST_POSITIONS, &host_memo)) {
+        hosts_locked(hosts, piles, host_positions, &host_memo, &stop)) {
         result.outcome = SearchOutcome::not_winnable;
         result.positions = result.last_positions = 1;
         result.peak_bytes = lock_rules_bytes(locks);

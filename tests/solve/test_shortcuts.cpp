@@ -248,9 +248,12 @@ TEST_F(SolveTest, ACardOfAWasteDealtOnceIsAPlaceForAnotherOnlyOnceItCanLieOnTheP
         auto [piles, safe, locks] = lock_view(deal.table);
         ASSERT_TRUE(locks.applies);
         ASSERT_EQ(locks.stacked, 7);
+        // The stock's cards taken as within reach at any time: the other deal is lost
+        // too, for the order its stock deals in, which the test of a stock dealt card
+        // by card onto its waste sees (below).
+        locks.staged = -1;
         EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
-        // A search of every position finds the lock true. (The other deal may be lost
-        // too, for the order its stock deals in.)
+        // A search of every position finds the lock true.
         size_t positions = 0;
         if (c.locked) {
             EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
@@ -368,6 +371,122 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithAStockDealtThreeAtATime) {
     expect_same_winnable_deals(game("twothree"), true);
 }
 
+// The cards named in `text`, apart by spaces.
+std::vector<std::string> named(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// A foundation of the suit from the ace up to the card of rank `top`.
+std::vector<std::string> home_to(char suit, int top) {
+    std::vector<std::string> out;
+    for (int r = 0; r < top; r++)
+        out.push_back({"A23456789TJQK"[r], suit});
+    return out;
+}
+
+TEST_F(SolveTest, ACardOfAStockDealtThreeAtATimeComesToTheTopOfTheWasteOnlyByItsPlaceInTheGroups) {
+    // Only the waste's top card leaves it, so a card of the stock comes there as the
+    // last of three dealt, or once the cards dealt on it have left; redealt, the cards
+    // come round in the same order, each one place sooner for every card before it
+    // that has left. Each layout is judged by a search of every position. The lost ones
+    // are lost for the order of the stock, which the looser test does not see (it
+    // takes every card of the stock and waste as within reach). The won ones each
+    // need one way for a card to come up: a card before it taken off (the first), the
+    // cards after it in its group (the second), the card above it in the waste (the
+    // third), the cards dealt on it in this round (the fourth and the last).
+    struct Case {
+        int line;
+        const char* name;
+        std::vector<std::string> first, second, third, fourth;
+        int hearts, spades;
+        std::string stock, waste; // from the bottom; the stock deals from its top
+        bool locked;
+    } cases[] = {
+        {__LINE__, "twothree", {"Js", "Ts"}, {"_Ks", "Kh"}, {"9h", "Qs", "8s"}, {"Jh"}, 8, 6,
+         "_Qh _9s _Th _7s", "", true},
+        {__LINE__, "twothree", {"Th"}, {"Qh"}, {"Ks"}, {"Qs", "Js"}, 5, 9, "_Kh _7h _Ts _6h",
+         "8h Jh 9h", true},
+        {__LINE__, "threeonce", {"Qh", "_9h", "Kh"}, {"Ts"}, {}, {"Js", "Jh"}, 5, 9,
+         "_6h _Ks _7h _Th _Qs _8h", "", true},
+        {__LINE__, "twothree", {"8h"}, {"Js", "Ts"}, {"Ks", "Th"}, {"5h", "Kh"}, 4, 9,
+         "_7h _6h _Qs _Qh _Jh _9h", "", false},
+        {__LINE__, "twothree", {"9s"}, {}, {"_Qh", "Js"}, {"Ts"}, 7, 8, "_Kh _8h _Ks",
+         "Qs 9h Th Jh", false},
+        {__LINE__, "twothree", {}, {"8s", "Qs"}, {"Ts"}, {"9h"}, 8, 6, "_Th _Kh _Js",
+         "9s Ks Qh Jh 7s", false},
+        {__LINE__, "twothree", {"Th", "9h", "Ks"}, {}, {}, {}, 6, 6, "_8s _Js _9s _Qh _Kh _8h",
+         "Ts 7h Qs 7s Jh", false},
+        {__LINE__, "threeonce", {"_Qh", "Js"}, {"_9h", "Ks", "9s"}, {"Jh", "Qs", "Kh", "8h"},
+         {"Th"}, 5, 8, "_Ts _7h _6h", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game(c.name), 1);
+        lay_out(deal.table, {c.first, c.second, c.third, c.fourth, home_to('h', c.hearts),
+                             home_to('s', c.spades), named(c.stock), named(c.waste)});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        // Never redealt, the stock's groups come onto the waste one after another.
+        ASSERT_EQ(std::string(c.name) == "threeonce" ? locks.staged : locks.deal_stock, 6);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        size_t positions = 0;
+        EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
+        locks.deal_stock = locks.staged = -1;
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+    }
+    // The search of every position agrees on the deals of a stock dealt three at a
+    // time and never redealt (those of one redealt are in the shortcut tests above).
+    expect_same_winnable_deals(game("threeonce"), true);
+}
+
+TEST_F(SolveTest, ACardOfAStockDealtOnceComesWithinReachOnlyOnDealtAndCoversTheWasteTillItLeaves) {
+    // Dealt once, card by card, the stock's cards come onto the waste in their order:
+    // none is within reach before it is dealt, and each covers the cards of the waste
+    // still there until it leaves. The lost layouts are lost for that order, which
+    // the looser test does not see (it takes every card of the stock as within reach
+    // at any time, covering nothing). The won ones need the cards that left the waste
+    // kept apart from those still there, neither covered by the cards dealt later nor
+    // standing between the cards below and above them (all three), and
+    // every deal tried whose top card could move, not only one that could go home (the
+    // first and the second).
+    struct Case {
+        int line;
+        std::vector<std::string> first, second, third, fourth;
+        int hearts, spades;
+        std::string stock, waste; // from the bottom; the stock deals from its top
+        bool locked;
+    } cases[] = {
+        {__LINE__, {"_Ts", "Jh"}, {"9s"}, {"7s"}, {}, 9, 3, "_8s _6s _Ks _Js _4s _Kh",
+         "5s Th Qs Qh", true},
+        {__LINE__, {}, {}, {}, {"9s"}, 7, 7, "_8s _8h _9h _Th _Qs _Jh", "Kh Qh Js Ts Ks", true},
+        {__LINE__, {}, {"8s", "_6h", "Js"}, {"7h"}, {"8h"}, 5, 7,
+         "_Ks _Kh _Qs _9s _Th _Qh _9h", "Ts Jh", false},
+        {__LINE__, {"Kh"}, {"9h", "_9s", "_Qh", "Ts"}, {"8s"}, {"Jh"}, 8, 7, "_Th _Ks _Qs _Js",
+         "", false},
+        {__LINE__, {}, {"Jh"}, {}, {"9s"}, 9, 8, "_Th _Qh _Kh _Qs _Js", "Ts Ks", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SolveDeal deal(game("twovegas"), 1);
+        lay_out(deal.table, {c.first, c.second, c.third, c.fourth, home_to('h', c.hearts),
+                             home_to('s', c.spades), named(c.stock), named(c.waste)});
+        auto [piles, safe, locks] = lock_view(deal.table);
+        ASSERT_TRUE(locks.applies);
+        ASSERT_EQ(locks.staged, 6);
+        EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
+        size_t positions = 0;
+        EXPECT_EQ(winnable_without_shortcuts(deal.table, positions), !c.locked);
+        locks.staged = -1;
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+    }
+}
+
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithALimitedRedeal) {
     // Deals and redeals commute with every move but those off the waste: after one,
     // only they and moves off the waste are tried, so a deal lost is found so in fewer
@@ -460,6 +579,77 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereBuiltCardsNeedHosts) {
     SolveDeal kings(game("twobakers"), 1);
     std::vector<Pile*> piles = table_piles(kings.table);
     EXPECT_FALSE(make_host_rules(piles, make_safe_home(piles)).applies);
+}
+
+TEST_F(SolveTest, TheRelaxedGameOfHostsMovesABaseCardOnlyOnceNothingLiesOnIt) {
+    // Cards move one at a time: a card of a base with a run card on it leaves only
+    // once that card has gone to another card of its host rank, so where as many run
+    // cards lie on that rank as there are cards of it to lie on, every one of them is
+    // covered and none leaves its base. Counted so, the relaxed game calls each of
+    // these deals lost at the deal, which the lock test lets pass and a search of
+    // every position finds lost.
+    const GameRule& rules = game("hostbakers");
+    for (uint16_t seed : {5, 38, 69}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        EXPECT_FALSE(is_locked(locks, safe, piles));
+        EXPECT_TRUE(hosts_locked(hosts, piles, 50000));
+        size_t positions = 0;
+        EXPECT_FALSE(winnable_without_shortcuts(deal.table, positions));
+    }
+}
+
+TEST_F(SolveTest, TheRelaxedGameOfHostsIsWonWhereAWinTakesItsSearchLong) {
+    // The relaxed game of these deals is won only after more than a thousand of its
+    // positions, each told apart from every other: a search that took two of them for
+    // one would leave positions out, and could call the game lost. The real deals
+    // can be won: the solver's win replays.
+    const GameRule& rules = game("hostbakers");
+    for (uint16_t seed : {122, 189}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SolveDeal deal(rules, seed);
+        auto [piles, safe, locks] = lock_view(deal.table);
+        HostRules hosts = make_host_rules(piles, safe);
+        ASSERT_TRUE(hosts.applies);
+        HostMemo memo;
+        memo.most = 100000;
+        EXPECT_FALSE(hosts_locked(hosts, piles, 1000, &memo));
+        for (const auto& [key, verdict] : memo.known)
+            EXPECT_EQ(verdict, HostVerdict::open);
+        memo.known.clear();
+        EXPECT_FALSE(hosts_locked(hosts, piles, 50000, &memo));
+        EXPECT_TRUE(std::any_of(memo.known.begin(), memo.known.end(),
+                                [](const auto& kv) { return kv.second == HostVerdict::won; }));
+        SearchResult r = search_deal(deal.table, SearchLimits{});
+        clear_history();
+        ASSERT_EQ(r.outcome, SearchOutcome::won);
+        std::vector<std::string> words;
+        EXPECT_TRUE(replay_solution(rules, seed, r.solution, false, words));
+    }
+}
+
+TEST_F(SolveTest, TheRelaxedGameOfHostsClaimsNothingWhereItStopsEarly) {
+    // The relaxed game of this deal is lost, but only a search of several hundred of
+    // its positions tells so: one that may examine fewer, or must stop on the way,
+    // claims nothing, and keeps no position as lost.
+    const GameRule& rules = game("hostbakers");
+    SolveDeal deal(rules, 87);
+    auto [piles, safe, locks] = lock_view(deal.table);
+    HostRules hosts = make_host_rules(piles, safe);
+    ASSERT_TRUE(hosts.applies);
+    ASSERT_FALSE(is_locked(locks, safe, piles));
+    EXPECT_FALSE(hosts_locked(hosts, piles, 500));
+    HostMemo memo;
+    memo.most = 100000;
+    SearchStop stop;
+    stop.stopped = true;
+    EXPECT_FALSE(hosts_locked(hosts, piles, 50000, &memo, &stop));
+    for (const auto& [key, verdict] : memo.known)
+        EXPECT_NE(verdict, HostVerdict::lost);
+    EXPECT_TRUE(hosts_locked(hosts, piles, 50000));
 }
 
 // Every position reachable from the table, each met once, with `visit` called on each
@@ -741,6 +931,10 @@ TEST_F(SolveTest, ALockedCardBelowTheTopOfABuiltRunNeitherGoesHomeNorUncoversThe
             auto [piles, safe, locks] = lock_view(deal.table);
             ASSERT_TRUE(locks.applies);
             ASSERT_TRUE(locks.from_top_only);
+            // Every card of the stock within reach at any time: with the order the
+            // stock deals in, never redealt or dealt three at a time, the second
+            // layout is lost.
+            locks.deal_stock = locks.staged = -1;
             EXPECT_EQ(is_locked(locks, safe, piles), c.locked);
             // Treating every card that could leave as on top, the test misses the lock.
             locks.from_top_only = false;
