@@ -863,6 +863,26 @@ constexpr Attempt ATTEMPTS_DEALT_ONCE_SINGLE[] = {
     {LAST, 0, Waits::never},
 };
 
+// The same where built runs move together on the tableau, with two decks or more and
+// every card but the stock's face up, as in Josephine: after the first four, fewer
+// orders, each searched for longer, since there each order wins its deals after
+// 150,000 to 400,000 positions, and the last comes sooner. The first with the idle
+// moves of a run between hosts left out comes among them, as it wins deals the
+// others win late (of Josephine seeds 1-200, each searched alone up to 400,000
+// positions: BUILT wins 98, this one 97, FIRST 94, BLOCKED 94, the plain order 22).
+// Josephine at 5 s, side by side: seeds 1-100, 59 decided against 58; seeds 101-200,
+// 62 against 58; seeds 201-300, 58 against 56.
+constexpr Attempt ATTEMPTS_DEALT_ONCE_GROUPS[] = {
+    {BUILT, 6000, Waits::never},
+    {THIRD, 10000, Waits::never},
+    {SECOND, 30000, Waits::never},
+    {FIRST, 150000, Waits::never},
+    {BUILT, 300000, Waits::never},
+    {FIRST, 300000, Waits::never, Focus::no_idle},
+    {BLOCKED, 400000, Waits::never},
+    {LAST, 0, Waits::never},
+};
+
 // Where the game holds cards alike, built runs move together on the tableau, cards
 // are dealt face down and the stock deals to a waste a limited number of times, as in
 // Gargantua and Number Ten: focused searches first, two without the idle moves of a
@@ -1046,9 +1066,11 @@ std::span<const Attempt> orders_for(const std::vector<Pile*>& piles, const Posit
     if (carried && !stock && twin_hosts(piles, measure)) return ATTEMPTS_TWINS;
     if (groups && alike && to_waste && face_down && key.cycle_stock < 0) return ATTEMPTS_GROUPS;
     for (uint32_t i = 0; i < piles.size(); i++)
-        if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste)
-            return alone ? std::span<const Attempt>(ATTEMPTS_DEALT_ONCE_SINGLE)
-                         : std::span<const Attempt>(ATTEMPTS_DEALT_ONCE);
+        if (measure.count[i] == Measure::Count::kept && piles[i]->rule->to == PileKind::waste) {
+            if (alone) return ATTEMPTS_DEALT_ONCE_SINGLE;
+            if (groups && alike && !face_down) return ATTEMPTS_DEALT_ONCE_GROUPS;
+            return ATTEMPTS_DEALT_ONCE;
+        }
     // Where one deck is dealt with cards face down and the stock is dealt once to a
     // waste, the focused searches first win more deals as well: Vegas seeds 1-100 at
     // 5 s, 24 won against 18. Where every card is dealt face up they lose (Whitehead

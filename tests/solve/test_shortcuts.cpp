@@ -745,40 +745,53 @@ TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWithTwoDecks) {
 
 TEST_F(SolveTest, FocusedSearchesWinOnlyDealsThatCanBeWonWhereRunsMoveAndEveryCardHasATwin) {
     // Runs move together as built and every card has a twin, so a run may lie on
-    // either of two cards alike; cards lie face down and the stock is dealt once. The
-    // searches that leave out idle run moves and shifts come first: each deal they
-    // win can be won and replays, and they call none lost, since no lock test holds
-    // with twins. With the orders after them the search decides every deal as the
-    // search of every position does.
-    const GameRule& rules = game("tworuns");
-    int won = 0, lost = 0, focused_won = 0;
-    // Seeds whose search of every position is short, two of them lost.
-    for (uint16_t seed = 21; seed <= 40; seed++) {
-        SCOPED_TRACE(seed);
-        SolveDeal fresh(rules, seed);
-        size_t positions = 0;
-        bool winnable = winnable_without_shortcuts(fresh.table, positions);
-        SolveDeal whole(rules, seed);
-        SearchResult r = search_deal(whole.table, SearchLimits{});
-        ASSERT_TRUE(r.outcome == SearchOutcome::won || r.outcome == SearchOutcome::not_winnable);
-        EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
-        clear_history();
-        SolveDeal focused(rules, seed);
-        SearchLimits limits;
-        limits.focused_only = true;
-        r = search_deal(focused.table, limits);
-        clear_history();
-        EXPECT_NE(r.outcome, SearchOutcome::not_winnable);
-        if (r.outcome == SearchOutcome::won) {
-            EXPECT_TRUE(winnable);
-            std::vector<std::string> words;
-            EXPECT_TRUE(replay_solution(rules, seed, r.solution, false, words));
-            focused_won++;
+    // either of two cards alike; the stock is dealt once. Where cards lie face down the
+    // searches that leave out idle run moves and shifts come first; where every card
+    // lies face up one such search comes among the longer plain orders. Either way each
+    // deal they win can be won and replays, and they call none lost, since no lock
+    // test holds with twins. With the other orders the search decides every deal as
+    // the search of every position does.
+    struct Case {
+        int line;
+        const char* game;
+        uint16_t first, last; // seeds whose search of every position is short
+    };
+    const Case cases[] = {
+        {__LINE__, "tworuns", 21, 40},
+        {__LINE__, "openruns", 31, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + ", line " + std::to_string(c.line));
+        const GameRule& rules = game(c.game);
+        int won = 0, lost = 0, focused_won = 0;
+        for (uint16_t seed = c.first; seed <= c.last; seed++) {
+            SCOPED_TRACE(seed);
+            SolveDeal fresh(rules, seed);
+            size_t positions = 0;
+            bool winnable = winnable_without_shortcuts(fresh.table, positions);
+            SolveDeal whole(rules, seed);
+            SearchResult r = search_deal(whole.table, SearchLimits{});
+            ASSERT_TRUE(r.outcome == SearchOutcome::won ||
+                        r.outcome == SearchOutcome::not_winnable);
+            EXPECT_EQ(r.outcome == SearchOutcome::won, winnable);
+            clear_history();
+            SolveDeal focused(rules, seed);
+            SearchLimits limits;
+            limits.focused_only = true;
+            r = search_deal(focused.table, limits);
+            clear_history();
+            EXPECT_NE(r.outcome, SearchOutcome::not_winnable);
+            if (r.outcome == SearchOutcome::won) {
+                EXPECT_TRUE(winnable);
+                std::vector<std::string> words;
+                EXPECT_TRUE(replay_solution(rules, seed, r.solution, false, words));
+                focused_won++;
+            }
+            (winnable ? won : lost)++;
         }
-        (winnable ? won : lost)++;
+        EXPECT_GT(focused_won, 0);
+        EXPECT_GT(lost, 0);
     }
-    EXPECT_GT(focused_won, 0);
-    EXPECT_GT(lost, 0);
 }
 
 TEST_F(SolveTest, ShortcutsFindTheDealsWinnableWhereRunsMoveThroughAFreeCell) {
