@@ -60,8 +60,8 @@ uint64_t deal_reach(const LockRules& locks, int in_waste, uint64_t gone) {
     const std::vector<int8_t>& sequence = locks.sequence;
     int n = static_cast<int>(sequence.size()), turn = locks.deal_turn;
     uint64_t at = 0; // the places in `sequence` of the cards that could leave
-    for (int i = 0; i < n; i++)
-        if (gone & bit(sequence[i])) at |= bit(i);
+    for (; gone; gone &= gone - 1)
+        at |= bit(locks.dealt_at[std::countr_zero(gone)]);
     uint64_t reach = 0;
     for (int i = in_waste - 1; i >= 0; i--) {
         reach |= bit(sequence[i]);
@@ -80,14 +80,14 @@ uint64_t deal_reach(const LockRules& locks, int in_waste, uint64_t gone) {
         m &= m - 1;
     int first = m ? std::countr_zero(m) + 1 : n;
     reach |= locks.suffix[first];
-    for (int i = 0, before = 0; i < first; i++) {
+    for (int i = 0, before = 0; i < first; before += static_cast<int>(at >> i & 1), i++) {
+        if (reach & bit(sequence[i])) continue; // within reach already
         // The cards right after it that could leave, one after another.
         int run = std::countr_one(at >> (i + 1));
         bool ok = run >= n - 1 - i || run >= turn - 1;
         for (int k = 0; k <= before && !ok; k++)
             ok = turn - 1 - (i - k) % turn <= run;
         if (ok) reach |= bit(sequence[i]);
-        before += static_cast<int>(at >> i & 1);
     }
     return reach;
 }
@@ -196,9 +196,8 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
                                 rank_fits(cards[c], cards[b], r->next_rank)))
                     locks.joined_on[b] |= bit(c);
     }
-    locks.pass_untaken = std::none_of(stock_rules.begin(), stock_rules.end(), [&cards](auto* rule) {
-        return stock_takes(*rule, cards);
-    });
+    locks.pass_untaken = std::none_of(stock_rules.begin(), stock_rules.end(),
+                                      [&cards](auto* rule) { return stock_takes(*rule, cards); });
     // Dealt several at a time to the only waste, whose cards leave from its top alone,
     // the stock's cards reach that top by their place in its groups.
     if (stocks == 1 && wastes == 1 && waste >= 0 && !deeper && locks.pass_untaken &&
@@ -209,6 +208,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         locks.deal_again = !single_pass;
         locks.sequence.reserve(cards.size());
         locks.suffix.assign(cards.size() + 1, 0);
+        locks.dealt_at.assign(cards.size(), -1);
     }
     if (stocks == 1 && locks.stacked >= 0 && locks.pass_untaken) {
         locks.staged = stock;
@@ -217,6 +217,7 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
         locks.sequence.reserve(cards.size());
     }
     locks.takers.assign(piles.size(), 0);
+    locks.opened.assign(n, 0);
     for (uint32_t q : locks.piles) {
         if (static_cast<int>(q) == locks.stacked) continue; // only the stock puts cards there
         for (int c = 0; c < n; c++)
@@ -238,9 +239,9 @@ LockRules make_lock_rules(const std::vector<Pile*>& piles, const SafeHome& safe)
 
 size_t lock_rules_bytes(const LockRules& locks) {
     return sizeof(LockRules) + locks.number.size() + locks.below.size() + locks.above.size() +
-           locks.bottoms.size() + locks.sequence.capacity() +
+           locks.dealt_at.size() + locks.bottoms.size() + locks.sequence.capacity() +
            (locks.guests.size() + locks.joined_on.size() + locks.takers.size() + locks.owns.size() +
-            locks.suffix.size()) *
+            locks.suffix.size() + locks.opened.size()) *
                sizeof(uint64_t) +
            (locks.piles.size() + locks.homes.size() + locks.passes.size() +
             locks.empty_piles.size()) *
@@ -304,8 +305,10 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
             locks.sequence.push_back(number(c));
         auto n = locks.sequence.size();
         locks.suffix[n] = 0;
-        for (size_t i = n; i-- > 0;)
+        for (size_t i = n; i-- > 0;) {
             locks.suffix[i] = locks.suffix[i + 1] | bit(locks.sequence[i]);
+            locks.dealt_at[locks.sequence[i]] = static_cast<int8_t>(i);
+        }
         dealt = locks.suffix[0];
     }
     // Cards of a stock dealt once come onto the waste group by group: none within reach
@@ -339,6 +342,19 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
     // The cards of the stock and waste that can come to be taken, and of its groups
     // those known to leave when that was found.
     uint64_t reach = pass, gone = 0, go = 0;
+    // The cards empty piles take, and the bottom cards whose leaving empties a pile:
+    // per such card, the cards its pile then takes.
+    uint64_t empty = 0, opens = 0;
+    for (uint32_t q : locks.empty_piles) {
+        int bottom = locks.bottoms[q];
+        if (bottom < 0) {
+            empty |= locks.takers[q];
+            continue;
+        }
+        uint64_t own = locks.from_top_only ? bit(bottom) : locks.owns[q];
+        opens |= bit(bottom);
+        locks.opened[bottom] = locks.takers[q] & ~own;
+    }
     if (dealt) reach = (pass & ~dealt) | deal_reach(locks, in_waste, 0);
     for (;;) {
         // The card after one at home may follow it. After the last card of a
@@ -350,12 +366,9 @@ bool is_locked(LockRules& locks, const SafeHome& safe, const std::vector<Pile*>&
         // An empty pile, or one whose bottom card leaves, takes a card from elsewhere;
         // where a card that leaves does not carry off the cards on it, also one of those,
         // which went with the bottom card and may come back.
-        uint64_t empty = 0;
-        for (uint32_t q : locks.empty_piles) {
-            int bottom = locks.bottoms[q];
-            uint64_t own = locks.from_top_only && bottom >= 0 ? bit(bottom) : locks.owns[q];
-            if (bottom < 0 || (leaves & bit(bottom))) empty |= locks.takers[q] & ~own;
-        }
+        for (uint64_t m = leaves & opens; m; m &= m - 1)
+            empty |= locks.opened[std::countr_zero(m)];
+        opens &= ~leaves;
         uint64_t was[] = {top, leaves, home, place};
         go = ready | lies | empty;
         if (locks.from_top_only)

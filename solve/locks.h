@@ -64,8 +64,10 @@ struct LockRules {
     // from there on.
     std::vector<int8_t> sequence;
     std::vector<uint64_t> suffix;
+    std::vector<int8_t> dealt_at;      // per card of `sequence`: its place there
     std::vector<uint64_t> takers;      // per pile: the cards it takes when empty
     std::vector<uint32_t> empty_piles; // the piles of `piles` taking some card when empty
+    std::vector<uint64_t> opened;      // scratch, per bottom card: what its pile then takes
     // Some pile lets several cards move at once (by its rules, or one at a time through
     // free cells). Where none does, a card leaves its pile only from the top.
     bool groups = true;
