@@ -180,7 +180,8 @@ bool never_clears(const ClearRules& rules, const std::vector<Pile*>& piles, cons
                         bottom = lowest == d;
                         break;
                     }
-                    if (!(st.face_up >> (d + 1) & 1) || !(rules.joined_on[st.cards[d + 1]] & bit(x)))
+                    if (!(st.face_up >> (d + 1) & 1) ||
+                        !(rules.joined_on[st.cards[d + 1]] & bit(x)))
                         break;
                 }
                 if (lowest < 0) {

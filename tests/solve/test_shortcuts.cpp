@@ -1039,7 +1039,8 @@ TEST_F(SolveTest, APositionWhosePilesCanNeverBeEmptiedIsLost) {
         for (uint32_t id : called_lost)
             EXPECT_FALSE(winnable[id]) << id;
         called += called_lost.size();
-        winnable_positions_met += static_cast<size_t>(std::count(winnable.begin(), winnable.end(), 1));
+        winnable_positions_met +=
+            static_cast<size_t>(std::count(winnable.begin(), winnable.end(), 1));
     }
     EXPECT_GT(called, 1000u);
     EXPECT_GT(winnable_positions_met, 10000u);
